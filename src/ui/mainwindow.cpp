@@ -1,0 +1,9 @@
+#include "ui/mainwindow.h"
+
+#include <QCoreApplication>
+
+MainWindow::MainWindow()
+{
+    setWindowTitle(QCoreApplication::applicationName());
+    show();
+}

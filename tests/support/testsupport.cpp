@@ -1,0 +1,120 @@
+#include "testsupport.h"
+
+#include "app/appdir.h"
+#include "app/gpghome.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QSettings>
+#include <QTimer>
+
+TestAppDir::TestAppDir()
+{
+    if (!m_dir.isValid())
+        return;
+    QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
+    QFile::link(QStringLiteral(ZORVANE_GPG), file(QStringLiteral("bin/gpg")));
+    GpgHome::prepare(keydb());
+    AppDir::setPath(m_dir.path());
+    qunsetenv("GPG_AGENT_INFO");
+    qputenv("GNUPGHOME", QFile::encodeName(keydb()));
+    QCoreApplication::setOrganizationName(QStringLiteral("conf"));
+    QCoreApplication::setApplicationName(QStringLiteral("zorvane"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+}
+
+TestAppDir::~TestAppDir()
+{
+    if (m_dir.isValid())
+        GpgHome::endAgent(keydb());
+}
+
+bool TestAppDir::isValid() const { return m_dir.isValid(); }
+QString TestAppDir::path() const { return m_dir.path(); }
+QString TestAppDir::keydb() const { return file(QStringLiteral("keydb")); }
+QString TestAppDir::file(const QString &relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+
+QByteArray TestAppDir::gpg(const QStringList &args, const QByteArray &input, int *exitCode,
+                           QByteArray *errorOutput) const
+{
+    QProcess proc;
+    QStringList all{QStringLiteral("--batch"), QStringLiteral("--homedir"), keydb()};
+    all += args;
+    proc.start(QStringLiteral(ZORVANE_GPG), all);
+    proc.waitForStarted();
+    if (!input.isEmpty())
+        proc.write(input);
+    proc.closeWriteChannel();
+    proc.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
+    if (errorOutput)
+        *errorOutput = proc.readAllStandardError();
+    return proc.readAllStandardOutput();
+}
+
+bool TestAppDir::importFixture(const QString &name) const
+{
+    int code = -1;
+    gpg({QStringLiteral("--import"), TestSupport::fixturePath(name)}, QByteArray(), &code);
+    return code == 0;
+}
+
+namespace TestSupport {
+
+QString fixturePath(const QString &name)
+{
+    return QStringLiteral(ZORVANE_TEST_FIXTURES "/") + name;
+}
+
+QByteArray readFixture(const QString &name)
+{
+    QFile f(fixturePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void onNextModal(std::function<bool(QWidget *)> handler, int timeoutMs)
+{
+    auto *timer = new QTimer(qApp);
+    auto remaining = std::make_shared<int>(timeoutMs);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, handler, remaining] {
+        *remaining -= 20;
+        QWidget *w = QApplication::activeModalWidget();
+        if ((w && w->isVisible() && handler(w)) || *remaining <= 0) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+void answerMessageBox(QMessageBox::StandardButton button, SeenBox *seen, int timeoutMs)
+{
+    onNextModal([button, seen](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box)
+            return false;
+        if (seen) {
+            seen->seen = true;
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            seen->icon = box->icon();
+        }
+        QAbstractButton *b = box->button(button);
+        if (b)
+            b->click();
+        else
+            box->reject();
+        return true;
+    }, timeoutMs);
+}
+
+} // namespace TestSupport

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// A throwaway application directory: bin/gpg, keydb (0700, with the agent configuration),
+// conf/ for the settings file. While it lives, AppDir, GNUPGHOME and the settings path point
+// at it. The destructor ends the home's gpg-agent.
+class TestAppDir
+{
+public:
+    TestAppDir();
+    ~TestAppDir();
+    TestAppDir(const TestAppDir &) = delete;
+    TestAppDir &operator=(const TestAppDir &) = delete;
+
+    bool isValid() const;
+    QString path() const;
+    QString keydb() const;
+    QString file(const QString &relative) const;
+
+    // Runs gpg --batch --homedir keydb ARGS, feeding INPUT; returns stdout.
+    QByteArray gpg(const QStringList &args, const QByteArray &input = QByteArray(),
+                   int *exitCode = nullptr, QByteArray *errorOutput = nullptr) const;
+
+    // Imports tests/fixtures/NAME into keydb (with gpg directly, not the program).
+    bool importFixture(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace TestSupport {
+
+QString fixturePath(const QString &name);
+QByteArray readFixture(const QString &name);
+
+// Arms a handler for the next modal dialog: it is polled for while the caller goes on (so
+// arm it, then trigger the action that opens the dialog). The handler gets the active modal
+// widget and returns true when it has dealt with it; otherwise polling continues.
+void onNextModal(std::function<bool(QWidget *)> handler, int timeoutMs = 20000);
+
+// Records the next message box's title and text and answers it with BUTTON.
+struct SeenBox {
+    bool seen = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+void answerMessageBox(QMessageBox::StandardButton button, SeenBox *seen = nullptr, int timeoutMs = 20000);
+
+} // namespace TestSupport
