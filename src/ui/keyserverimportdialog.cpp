@@ -87,6 +87,34 @@ private:
     qsizetype m_pos = 0;
 };
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "%" and two hex digits in either case; a "%" without them stays as it is.
+QByteArray percentDecoded(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '%' && i + 2 < field.size() && hexValue(field.at(i + 1)) >= 0
+            && hexValue(field.at(i + 2)) >= 0) {
+            out += char(hexValue(field.at(i + 1)) * 16 + hexValue(field.at(i + 2)));
+            i += 2;
+        } else {
+            out += field.at(i);
+        }
+    }
+    return out;
+}
+
 // Split first, decode each field afterwards: an escaped ":" inside a user id must not split it.
 QStringList splitRecord(const QByteArray &line)
 {
@@ -94,7 +122,7 @@ QStringList splitRecord(const QByteArray &line)
     const QList<QByteArray> raw = line.split(':');
     fields.reserve(raw.size());
     for (const QByteArray &f : raw)
-        fields << QString::fromUtf8(QByteArray::fromPercentEncoding(f));
+        fields << QString::fromUtf8(percentDecoded(f));
     return fields;
 }
 
@@ -315,7 +343,7 @@ KeyServerImportDialog::IndexResponse KeyServerImportDialog::parseIndexResponse(c
             response.outcome = IndexOutcome::InsufficientlySpecific;
         else if (httpStatus == 404 && body.toLower().contains("not found"))
             response.outcome = IndexOutcome::NoKeysFound;
-        else if (errorPage) {
+        else if (errorPage && !secondLine.trimmed().isEmpty()) {
             response.outcome = IndexOutcome::ServerMessage;
             response.serverMessage = QString::fromLatin1(secondLine);
         } else

@@ -45,7 +45,7 @@ void VerifyDetailsDialog::refresh()
     if (!sign)
         return;
 
-    const QDateTime timestamp = QDateTime::fromSecsSinceEpoch(qint64(sign->timestamp), QTimeZone::UTC);
+    const QDateTime timestamp = QDateTime::fromSecsSinceEpoch(qint64(sign->timestamp), Qt::UTC);
     const QString when = QLocale::system().toString(timestamp.toLocalTime(), QLocale::LongFormat);
 
     QLabel *headline = nullptr;

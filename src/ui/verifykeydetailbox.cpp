@@ -62,7 +62,7 @@ VerifyKeyDetailBox::VerifyKeyDetailBox(QWidget *parent, GpgME::GpgContext *ctx, 
         grid->addWidget(new QLabel(tr("EMail:"), this), 1, 0);
         grid->addWidget(plainLabel(key.email, this), 1, 1);
         grid->addWidget(new QLabel(tr("Status:"), this), 2, 0);
-        grid->addWidget(plainLabel(QString::fromUtf8(gpg_strerror(signature->status)), this), 2, 1);
+        grid->addWidget(plainLabel(QString::fromUtf8(gpgme_strerror(signature->status)), this), 2, 1);
         grid->addWidget(new QLabel(tr("Fingerprint:"), this), 3, 0);
         grid->addWidget(plainLabel(beautifyFingerprint(key.fpr), this), 3, 1);
         break;
