@@ -1,0 +1,734 @@
+#include "gpg/gpgcontext.h"
+
+#include "app/appdir.h"
+#include "gpg/gpgconstants.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Overwrites a buffer that held a password before letting it go.
+void wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        explicit_bzero(bytes.data(), static_cast<size_t>(bytes.size()));
+    bytes.clear();
+}
+
+void wipe(QString &text)
+{
+    if (!text.isEmpty())
+        explicit_bzero(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
+void releaseData(gpgme_data_t &data)
+{
+    if (data)
+        gpgme_data_release(data);
+    data = nullptr;
+}
+
+// How often an operation that needs a password is tried before a wrong one ends it.
+constexpr int PasswordAttempts = 3;
+
+} // namespace
+
+namespace GpgME {
+
+GpgContext::GpgContext(QObject *parent)
+    : QObject(parent)
+{
+    gpgme_check_version(nullptr);
+
+    setlocale(LC_ALL, "");
+    gpgme_set_locale(nullptr, LC_CTYPE, setlocale(LC_CTYPE, nullptr));
+#ifdef LC_MESSAGES
+    gpgme_set_locale(nullptr, LC_MESSAGES, setlocale(LC_MESSAGES, nullptr));
+#endif
+
+    checkErr(gpgme_new(&context));
+
+    gpgBinPath = AppDir::file(QStringLiteral("bin/gpg"));
+    gpgHomePath = AppDir::file(QStringLiteral("keydb"));
+
+    if (context) {
+        checkErr(gpgme_ctx_set_engine_info(context, GPGME_PROTOCOL_OpenPGP,
+                                           QFile::encodeName(gpgBinPath).constData(),
+                                           QFile::encodeName(gpgHomePath).constData()));
+        gpgme_set_armor(context, 1);
+        // Every password request then reaches passphraseCb instead of a pinentry program.
+        checkErr(gpgme_set_pinentry_mode(context, GPGME_PINENTRY_MODE_LOOPBACK));
+        gpgme_set_passphrase_cb(context, passphraseCb, this);
+    }
+
+    if (QCoreApplication::instance() && QCoreApplication::arguments().contains(QStringLiteral("-d")))
+        qDebug() << "gpgme_data_t debug on";
+
+    // First connection, so the cached list is rebuilt before any other receiver runs.
+    connect(this, &GpgContext::keyDBChanged, this, &GpgContext::refreshKeyList);
+    refreshKeyList();
+}
+
+GpgContext::~GpgContext()
+{
+    clearPasswordCache();
+    releaseData(importData);
+    if (context)
+        gpgme_release(context);
+    context = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyring model
+
+GpgKeyList GpgContext::listKeys()
+{
+    GpgKeyList result;
+    if (!context)
+        return result;
+
+    gpgme_error_t err = checkErr(gpgme_op_keylist_start(context, nullptr, 0));
+    if (err)
+        return result;
+    gpgme_key_t key = nullptr;
+    while (!gpgme_op_keylist_next(context, &key)) {
+        if (key->subkeys) {
+            GpgKey k;
+            k.id = QString::fromLatin1(key->subkeys->keyid);
+            k.fpr = QString::fromLatin1(key->subkeys->fpr);
+            k.expired = key->expired;
+            k.revoked = key->revoked;
+            if (key->uids) {
+                k.name = QString::fromUtf8(key->uids->name);
+                k.email = QString::fromUtf8(key->uids->email);
+            }
+            result.append(k);
+        }
+        gpgme_key_unref(key);
+    }
+    gpgme_op_keylist_end(context);
+
+    err = checkErr(gpgme_op_keylist_start(context, nullptr, 1));
+    if (err)
+        return result;
+    while (!gpgme_op_keylist_next(context, &key)) {
+        if (key->subkeys && key->subkeys->keyid) {
+            const QString id = QString::fromLatin1(key->subkeys->keyid);
+            for (GpgKey &k : result) {
+                if (k.id == id)
+                    k.privkey = true;
+            }
+        }
+        gpgme_key_unref(key);
+    }
+    gpgme_op_keylist_end(context);
+    return result;
+}
+
+void GpgContext::refreshKeyList()
+{
+    keyList = listKeys();
+}
+
+GpgKey GpgContext::getKeyById(const QString &id) const
+{
+    for (const GpgKey &k : keyList) {
+        if (k.id == id)
+            return k;
+    }
+    return GpgKey();
+}
+
+GpgKey GpgContext::getKeyByFpr(const QString &fpr) const
+{
+    for (const GpgKey &k : keyList) {
+        if (k.fpr == fpr)
+            return k;
+    }
+    return GpgKey();
+}
+
+gpgme_key_t GpgContext::getKeyDetails(const QString &uid)
+{
+    if (!context || uid.isEmpty())
+        return nullptr;
+    const QByteArray pattern = uid.toUtf8();
+    gpgme_key_t key = nullptr;
+    gpgme_get_key(context, pattern.constData(), &key, 1);
+    if (!key)
+        gpgme_get_key(context, pattern.constData(), &key, 0);
+    return key;
+}
+
+QString GpgContext::beautifyFingerprint(QString fingerprint)
+{
+    const qsizetype len = fingerprint.length();
+    if (len > 4 && len % 4 == 0) {
+        const qsizetype spaces = len / 4 - 1;
+        for (qsizetype i = 0; i < spaces; ++i)
+            fingerprint.insert(4 + i * 5, QLatin1Char(' '));
+    }
+    return fingerprint;
+}
+
+QString GpgContext::gpgErrString(gpgme_error_t err)
+{
+    return QString::fromUtf8(gpgme_strerror(err));
+}
+
+QString GpgContext::getGpgmeVersion()
+{
+    return QString::fromUtf8(gpgme_check_version(nullptr));
+}
+
+gpgme_error_t GpgContext::checkErr(gpgme_error_t err)
+{
+    if (err)
+        qDebug() << "[Error] Source: " << gpgme_strsource(err) << " String: " << gpgErrString(err);
+    return err;
+}
+
+gpgme_error_t GpgContext::checkErr(gpgme_error_t err, const QString &comment)
+{
+    if (err)
+        qDebug() << "[Error " << comment << "] Source: " << gpgme_strsource(err) << " String: "
+                 << gpgErrString(err);
+    return err;
+}
+
+gpgme_key_t GpgContext::firstPublicKey(const QString &uid)
+{
+    const QByteArray pattern = uid.toUtf8();
+    gpgme_key_t key = nullptr;
+    if (checkErr(gpgme_op_keylist_start(context, pattern.constData(), 0)))
+        return nullptr;
+    if (gpgme_op_keylist_next(context, &key))
+        key = nullptr;
+    gpgme_op_keylist_end(context);
+    return key;
+}
+
+bool GpgContext::rememberPassword()
+{
+    return settings.value(SettingsKeys::GeneralRememberPassword, false).toBool();
+}
+
+void GpgContext::showCritical(const QString &title, const QString &text)
+{
+    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text operations
+
+gpgme_error_t GpgContext::readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffer)
+{
+    // Knowing the size first spares the output its repeated growth on big messages.
+    const off_t size = gpgme_data_seek(dataIn, 0, SEEK_END);
+    if (gpgme_data_seek(dataIn, 0, SEEK_SET) != 0) {
+        const gpgme_error_t err = gpgme_err_code_from_errno(errno);
+        checkErr(err, QStringLiteral("failed dataseek in readToBuffer"));
+        return err;
+    }
+    if (size > 0)
+        outBuffer->reserve(outBuffer->size() + size);
+
+    constexpr int BufSize = 32768;
+    std::vector<char> buf(BufSize + 2);
+    ssize_t ret;
+    while ((ret = gpgme_data_read(dataIn, buf.data(), BufSize)) > 0)
+        outBuffer->append(buf.data(), ret);
+    if (ret < 0) {
+        const gpgme_error_t err = gpgme_err_code_from_errno(errno);
+        checkErr(err, QStringLiteral("failed data_read in readToBuffer"));
+        return err;
+    }
+    return 0;
+}
+
+bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
+{
+    outBuffer->clear();
+    if (!uidList || uidList->isEmpty()) {
+        showCritical(tr("No Key Selected"), tr("No Key Selected"));
+        return false;
+    }
+    if (!context) {
+        lastError = gpg_error(GPG_ERR_INV_ENGINE);
+        showCritical(tr("Error encrypting:"), gpgErrString(lastError));
+        return false;
+    }
+
+    std::vector<gpgme_key_t> recipients;
+    lastError = 0;
+    for (const QString &uid : *uidList) {
+        gpgme_key_t key = firstPublicKey(uid);
+        if (!key) {
+            // Leaving a chosen recipient out silently would make a message they cannot read.
+            lastError = checkErr(gpg_error(GPG_ERR_NO_PUBKEY));
+            break;
+        }
+        recipients.push_back(key);
+    }
+    recipients.push_back(nullptr);
+
+    gpgme_data_t dataIn = nullptr;
+    gpgme_data_t dataOut = nullptr;
+    if (!lastError)
+        // The input outlives the call and GPGME only reads it, so it is not copied.
+        lastError = checkErr(gpgme_data_new_from_mem(&dataIn, inBuffer.constData(),
+                                                     static_cast<size_t>(inBuffer.size()), 0));
+    if (!lastError)
+        lastError = checkErr(gpgme_data_new(&dataOut));
+    if (!lastError)
+        lastError = checkErr(gpgme_op_encrypt(context, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
+                                              dataIn, dataOut));
+    if (!lastError)
+        lastError = checkErr(readToBuffer(dataOut, outBuffer));
+
+    for (gpgme_key_t key : recipients) {
+        if (key)
+            gpgme_key_unref(key);
+    }
+    releaseData(dataIn);
+    releaseData(dataOut);
+
+    if (lastError) {
+        outBuffer->clear();
+        // Without a message the user's click would seem to do nothing.
+        showCritical(tr("Error encrypting:"), gpgErrString(lastError));
+        return false;
+    }
+    return true;
+}
+
+bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
+{
+    outBuffer->clear();
+    QString errorText;
+    gpgme_data_t dataIn = nullptr;
+    gpgme_data_t dataOut = nullptr;
+
+    if (!context)
+        lastError = gpg_error(GPG_ERR_INV_ENGINE);
+    for (int attempt = 1; context && attempt <= PasswordAttempts; ++attempt) {
+        releaseData(dataIn);
+        releaseData(dataOut);
+        lastError = checkErr(gpgme_data_new_from_mem(&dataIn, inBuffer.constData(),
+                                                     static_cast<size_t>(inBuffer.size()), 0));
+        if (!lastError)
+            lastError = checkErr(gpgme_data_new(&dataOut));
+        if (lastError)
+            break;
+        lastError = checkErr(gpgme_op_decrypt(context, dataIn, dataOut));
+        if (gpgme_err_code(lastError) != GPG_ERR_BAD_PASSPHRASE || attempt == PasswordAttempts)
+            break;
+        retryAfterBadPassword = true;
+    }
+    retryAfterBadPassword = false;
+
+    const gpgme_err_code_t code = gpgme_err_code(lastError);
+    if (dataIn && dataOut) {
+        // GPGME reports a message for none of our secret keys as "No secret key" these days.
+        if (code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY) {
+            errorText += gpgErrString(lastError) + QStringLiteral("<br>");
+            gpgme_decrypt_result_t result = gpgme_op_decrypt_result(context);
+            if (result && result->recipients) {
+                checkErr(result->recipients->status);
+                errorText += gpgErrString(result->recipients->status) + QStringLiteral("<br>");
+                errorText += tr("<br>No private key with id %1 present in keyring")
+                                 .arg(QString::fromLatin1(result->recipients->keyid));
+            }
+        } else {
+            errorText += gpgErrString(lastError) + QStringLiteral("<br>");
+        }
+
+        if (!lastError) {
+            gpgme_decrypt_result_t result = gpgme_op_decrypt_result(context);
+            if (result && result->unsupported_algorithm)
+                showCritical(tr("Unsupported algorithm"), QString::fromUtf8(result->unsupported_algorithm));
+            else
+                lastError = readToBuffer(dataOut, outBuffer);
+        }
+    } else {
+        errorText += gpgErrString(lastError) + QStringLiteral("<br>");
+    }
+
+    const gpgme_err_code_t finalCode = gpgme_err_code(lastError);
+    if (finalCode != GPG_ERR_NO_ERROR && finalCode != GPG_ERR_CANCELED) {
+        releaseData(dataIn);
+        releaseData(dataOut);
+        outBuffer->clear();
+        // The cached password was just refused; it must not linger.
+        if (finalCode == GPG_ERR_BAD_PASSPHRASE)
+            clearPasswordCache();
+        showCritical(tr("Error decrypting:"), errorText);
+        return false;
+    }
+
+    if (!rememberPassword())
+        clearPasswordCache();
+    releaseData(dataIn);
+    releaseData(dataOut);
+    return lastError == 0;
+}
+
+bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
+{
+    if (!uidList || uidList->isEmpty()) {
+        showCritical(tr("Key Selection"), tr("No Private Key Selected"));
+        return false;
+    }
+    if (!context) {
+        showCritical(tr("Error signing:"), gpgErrString(gpg_error(GPG_ERR_INV_ENGINE)));
+        return false;
+    }
+
+    gpgme_error_t err = 0;
+    gpgme_signers_clear(context);
+    for (const QString &uid : *uidList) {
+        gpgme_key_t key = firstPublicKey(uid);
+        if (!key) {
+            // Without it GnuPG would sign with its default key instead.
+            err = checkErr(gpg_error(GPG_ERR_NO_SECKEY));
+            break;
+        }
+        checkErr(gpgme_signers_add(context, key));
+        gpgme_key_unref(key);
+    }
+
+    gpgme_data_t dataIn = nullptr;
+    gpgme_data_t dataOut = nullptr;
+    for (int attempt = 1; !err && attempt <= PasswordAttempts; ++attempt) {
+        releaseData(dataIn);
+        releaseData(dataOut);
+        err = checkErr(gpgme_data_new_from_mem(&dataIn, inBuffer.constData(),
+                                               static_cast<size_t>(inBuffer.size()), 0));
+        if (!err)
+            err = checkErr(gpgme_data_new(&dataOut));
+        if (err)
+            break;
+        err = checkErr(gpgme_op_sign(context, dataIn, dataOut, GPGME_SIG_MODE_CLEAR));
+        if (gpgme_err_code(err) != GPG_ERR_BAD_PASSPHRASE || attempt == PasswordAttempts)
+            break;
+        retryAfterBadPassword = true;
+    }
+    retryAfterBadPassword = false;
+    gpgme_signers_clear(context);
+    lastError = err;
+
+    if (gpgme_err_code(err) == GPG_ERR_CANCELED) {
+        releaseData(dataIn);
+        releaseData(dataOut);
+        return false;
+    }
+    if (err) {
+        releaseData(dataIn);
+        releaseData(dataOut);
+        if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
+            clearPasswordCache();
+        showCritical(tr("Error signing:"), gpgErrString(err));
+        return false;
+    }
+
+    gpgme_op_sign_result(context);
+    err = checkErr(readToBuffer(dataOut, outBuffer));
+    releaseData(dataIn);
+    releaseData(dataOut);
+    if (!rememberPassword())
+        clearPasswordCache();
+    return err == 0;
+}
+
+gpgme_signature_t GpgContext::verify(QByteArray inBuffer)
+{
+    if (!context)
+        return nullptr;
+    gpgme_data_t dataIn = nullptr;
+    gpgme_data_t dataOut = nullptr;
+    lastError = checkErr(gpgme_data_new_from_mem(&dataIn, inBuffer.constData(),
+                                                 static_cast<size_t>(inBuffer.size()), 1));
+    if (!lastError)
+        lastError = checkErr(gpgme_data_new(&dataOut));
+    if (!lastError)
+        lastError = checkErr(gpgme_op_verify(context, dataIn, nullptr, dataOut));
+    releaseData(dataIn);
+    releaseData(dataOut);
+    if (lastError)
+        return nullptr;
+    gpgme_verify_result_t result = gpgme_op_verify_result(context);
+    return result ? result->signatures : nullptr;
+}
+
+int GpgContext::textIsSigned(const QByteArray &text)
+{
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.startsWith(GpgConstants::PGP_SIGNED_BEGIN) && trimmed.endsWith(GpgConstants::PGP_SIGNED_END))
+        return 2;
+    if (text.contains(GpgConstants::PGP_SIGNED_BEGIN) && text.contains(GpgConstants::PGP_SIGNED_END))
+        return 1;
+    return 0;
+}
+
+void GpgContext::preventNoDataErr(QByteArray *in)
+{
+    for (const char *marker : {GpgConstants::PGP_CRYPT_BEGIN, GpgConstants::PGP_SIGNED_BEGIN}) {
+        const qsizetype pos = in->indexOf(marker);
+        if (pos > 0 && in->at(pos - 1) != '\n')
+            in->insert(pos, '\n');
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Passwords
+
+gpgme_error_t GpgContext::passphraseCb(void *hook, const char *uid_hint, const char *passphrase_info,
+                                       int last_was_bad, int fd)
+{
+    return static_cast<GpgContext *>(hook)->passphrase(uid_hint, passphrase_info, last_was_bad, fd);
+}
+
+gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passphrase_info*/,
+                                     int last_was_bad, int fd)
+{
+    QString text;
+    QString hint = QString::fromUtf8(uid_hint ? uid_hint : "");
+
+    // In loopback mode GnuPG fails at once on a wrong password; the retry carries the flag.
+    if (last_was_bad || retryAfterBadPassword) {
+        text += QStringLiteral("<i>") + tr("Wrong password") + QStringLiteral(".</i><br><br>\n\n");
+        clearPasswordCache();
+    }
+    retryAfterBadPassword = false;
+
+    if (!hint.isEmpty()) {
+        const qsizetype space = hint.indexOf(QLatin1Char(' '));
+        if (space > 0)
+            hint.remove(0, space);
+        // The user id holds "<address>", which the rich text would otherwise swallow.
+        text += QStringLiteral("<b>") + tr("Enter Password for") + QStringLiteral("</b><br>")
+                + hint.toHtmlEscaped() + QStringLiteral("<br>");
+    }
+
+    bool cancelled = false;
+    if (passwordCache.isEmpty()) {
+        // Only the GUI thread may open the question; a worker gets a cancel.
+        if (!QCoreApplication::instance()
+            || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            cancelled = true;
+        } else {
+            QInputDialog dialog(QApplication::activeWindow());
+            dialog.setObjectName(QStringLiteral("passwordDialog"));
+            dialog.setWindowTitle(tr("Enter Password"));
+            dialog.setInputMode(QInputDialog::TextInput);
+            dialog.setLabelText(text);
+            dialog.setTextEchoMode(QLineEdit::Password);
+            dialog.setTextValue(QString());
+            if (QLineEdit *edit = dialog.findChild<QLineEdit *>())
+                edit->setObjectName(QStringLiteral("passwordEdit"));
+            if (dialog.exec() == QDialog::Accepted) {
+                QString typed = dialog.textValue();
+                passwordCache = typed.toUtf8();
+                wipe(typed);
+            } else {
+                cancelled = true;
+            }
+            if (QLineEdit *edit = dialog.findChild<QLineEdit *>())
+                edit->clear();
+        }
+    }
+
+    if (!cancelled && !passwordCache.isEmpty()) {
+        if (gpgme_io_writen(fd, passwordCache.constData(), static_cast<size_t>(passwordCache.size())))
+            qDebug() << "something is terribly broken";
+    }
+    if (gpgme_io_writen(fd, "\n", 1))
+        qDebug() << "something is terribly broken";
+
+    return cancelled ? gpgme_error_t(GPG_ERR_CANCELED) : gpgme_error_t(0);
+}
+
+void GpgContext::clearPasswordCache()
+{
+    wipe(passwordCache);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyring changes and exports
+
+GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
+{
+    GpgImportInformation info;
+    if (!context) {
+        emit keyDBChanged();
+        return info;
+    }
+    releaseData(importData);
+    lastError = checkErr(gpgme_data_new_from_mem(&importData, inBuffer.constData(),
+                                                 static_cast<size_t>(inBuffer.size()), 1));
+    if (!lastError) {
+        lastError = gpgme_op_import(context, importData);
+        gpgme_import_result_t result = gpgme_op_import_result(context);
+        if (result) {
+            info.considered = result->considered;
+            info.no_user_id = result->no_user_id;
+            info.imported = result->imported;
+            info.imported_rsa = result->imported_rsa;
+            info.unchanged = result->unchanged;
+            info.new_user_ids = result->new_user_ids;
+            info.new_sub_keys = result->new_sub_keys;
+            info.new_signatures = result->new_signatures;
+            info.new_revocations = result->new_revocations;
+            info.secret_read = result->secret_read;
+            info.secret_imported = result->secret_imported;
+            info.secret_unchanged = result->secret_unchanged;
+            info.not_imported = result->not_imported;
+            for (gpgme_import_status_t s = result->imports; s; s = s->next) {
+                GpgImportedKey imported;
+                imported.fpr = QString::fromLatin1(s->fpr);
+                imported.importStatus = static_cast<int>(s->status);
+                info.importedKeys.append(imported);
+            }
+        }
+    }
+    checkErr(lastError);
+    emit keyDBChanged();
+    releaseData(importData);
+    return info;
+}
+
+bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
+{
+    outBuffer->clear();
+    if (!uidList || uidList->isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Export Keys Error"), QStringLiteral("No Keys Selected"));
+        return false;
+    }
+    if (!context)
+        return true;
+    for (const QString &uid : *uidList) {
+        gpgme_data_t data = nullptr;
+        lastError = checkErr(gpgme_data_new(&data));
+        if (!lastError) {
+            const QByteArray pattern = uid.toUtf8();
+            lastError = checkErr(gpgme_op_export(context, pattern.constData(), 0, data));
+        }
+        if (!lastError)
+            lastError = checkErr(readToBuffer(data, outBuffer));
+        releaseData(data);
+    }
+    return true;
+}
+
+gpgme_error_t GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuffer)
+{
+    outBuffer->clear();
+    gpgme_error_t result = gpg_error(context ? GPG_ERR_NO_SECKEY : GPG_ERR_INV_ENGINE);
+    if (context && !uid.isEmpty()) {
+        // GnuPG 2 needs the key's password for this; GPGME asks it through passphraseCb, so it
+        // never shows up on a command line.
+        const QByteArray pattern = uid.toUtf8();
+        gpgme_data_t data = nullptr;
+        gpgme_error_t err = 0;
+        for (int attempt = 1; attempt <= PasswordAttempts; ++attempt) {
+            releaseData(data);
+            err = checkErr(gpgme_data_new(&data));
+            if (err)
+                break;
+            err = checkErr(gpgme_op_export(context, pattern.constData(), GPGME_EXPORT_MODE_SECRET, data));
+            if (gpgme_err_code(err) != GPG_ERR_BAD_PASSPHRASE || attempt == PasswordAttempts)
+                break;
+            retryAfterBadPassword = true;
+        }
+        retryAfterBadPassword = false;
+        lastError = err;
+        if (!err)
+            lastError = checkErr(readToBuffer(data, outBuffer));
+        releaseData(data);
+        if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
+            clearPasswordCache();
+        else if (!rememberPassword())
+            clearPasswordCache();
+        if (lastError)
+            outBuffer->clear();
+        result = lastError;
+    }
+
+    QByteArray publicKey;
+    QStringList ids{uid};
+    exportKeys(&ids, &publicKey);
+    outBuffer->append(publicKey);
+    return result;
+}
+
+void GpgContext::executeGpgCommand(const QStringList &arguments, QByteArray *stdOut, QByteArray *stdErr)
+{
+    QStringList args{QStringLiteral("--homedir"), gpgHomePath, QStringLiteral("--batch")};
+    args += arguments;
+    qDebug() << args;
+
+    QProcess gpg;
+    gpg.start(gpgBinPath, args, QIODevice::ReadWrite);
+    if (gpg.waitForStarted())
+        gpg.closeWriteChannel();
+    gpg.waitForFinished(30000);
+    if (gpg.state() != QProcess::NotRunning) {
+        gpg.kill();
+        gpg.waitForFinished();
+    }
+    if (stdOut)
+        *stdOut = gpg.readAllStandardOutput();
+    if (stdErr)
+        *stdErr = gpg.readAllStandardError();
+}
+
+void GpgContext::deleteKeys(QStringList *uidList)
+{
+    if (context && uidList) {
+        for (const QString &uid : *uidList) {
+            gpgme_key_t key = firstPublicKey(uid);
+            if (!key)
+                continue;
+            // FORCE: GnuPG 2 would otherwise ask before removing a secret key.
+            gpgme_op_delete_ext(context, key, GPGME_DELETE_ALLOW_SECRET | GPGME_DELETE_FORCE);
+            gpgme_key_unref(key);
+        }
+    }
+    emit keyDBChanged();
+}
+
+gpgme_error_t GpgContext::generateKey(QString *buffer)
+{
+    QString block = buffer ? *buffer : QString();
+    // Without a password GnuPG 2 would ask for one through the callback, on the worker thread.
+    if (!block.contains(QLatin1String("\nPassphrase: ")) && !block.contains(QLatin1String("%no-protection"))) {
+        const qsizetype end = block.lastIndexOf(QLatin1String("</GnupgKeyParms>"));
+        if (end >= 0)
+            block.insert(end, QLatin1String("%no-protection\n"));
+    }
+    QByteArray bytes = block.toLatin1();
+    wipe(block);
+    if (context)
+        lastError = checkErr(gpgme_op_genkey(context, bytes.constData(), nullptr, nullptr));
+    else
+        lastError = gpg_error(GPG_ERR_INV_ENGINE);
+    wipe(bytes);
+    const gpgme_error_t result = lastError;
+    emit keyDBChanged();
+    return result;
+}
+
+} // namespace GpgME

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "app/settings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <gpgme.h>
+
+// One key of the keyring as the key lists show it. An empty record (empty id) means "not found".
+class GpgKey
+{
+public:
+    QString id;           // key id of the primary key, 16 upper-case hex digits
+    QString name;         // name of the first user id (UTF-8), empty without user id
+    QString email;        // e-mail address of the first user id, empty without user id
+    QString fpr;          // fingerprint of the primary key, no spaces
+    bool privkey = false; // the secret part is in the keyring
+    bool expired = false;
+    bool revoked = false;
+};
+
+// The keyring in the engine's public listing order, each public key once.
+typedef QList<GpgKey> GpgKeyList;
+
+// One key touched by an import.
+class GpgImportedKey
+{
+public:
+    QString fpr;          // fingerprint as the engine reports it
+    int importStatus = 0; // GPGME_IMPORT_* bits: 1 new, 2 uids, 4 sigs, 8 subkeys, 16 secret; 0 unchanged
+};
+
+// The imported keys in the engine's order.
+typedef QList<GpgImportedKey> GpgImportedKeyList;
+
+// The counters and per-key results of one import, copied from the engine's import result.
+class GpgImportInformation
+{
+public:
+    int considered = 0;
+    int no_user_id = 0;
+    int imported = 0;
+    int imported_rsa = 0;
+    int unchanged = 0;
+    int new_user_ids = 0;
+    int new_sub_keys = 0;
+    int new_signatures = 0;
+    int new_revocations = 0;
+    int secret_read = 0;
+    int secret_imported = 0;
+    int secret_unchanged = 0;
+    int not_imported = 0;
+    GpgImportedKeyList importedKeys;
+};
+
+Q_DECLARE_METATYPE(GpgImportInformation)
+
+namespace GpgME {
+
+// The one gateway to GPGME: owns the engine context, the cached key list and the password
+// cache, and performs every OpenPGP operation. Lives on the GUI thread; only generateKey may
+// be called from a worker thread (its keyDBChanged then reaches GUI receivers queued).
+class GpgContext : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sets up GPGME for bin/gpg and keydb of the application directory and lists the keys.
+    explicit GpgContext(QObject *parent = nullptr);
+    // Releases the engine context; wipes the password cache.
+    ~GpgContext() override;
+
+    GpgContext(const GpgContext &) = delete;
+    GpgContext &operator=(const GpgContext &) = delete;
+
+    // --- Keyring model ---
+
+    // Lists the keyring afresh from the engine (public keys, privkey set where a secret part exists).
+    GpgKeyList listKeys();
+    // First cached key whose id equals ID exactly (case-sensitive); an empty record when none.
+    GpgKey getKeyById(const QString &id) const;
+    // First cached key whose fingerprint equals FPR exactly (no spaces); an empty record when none.
+    GpgKey getKeyByFpr(const QString &fpr) const;
+    // The engine's key record for an id or fingerprint, secret key first, then public; null when
+    // absent. The caller owns the reference (gpgme_key_unref).
+    gpgme_key_t getKeyDetails(const QString &uid);
+    // Groups of four characters separated by single spaces (length a multiple of 4 and > 4), else unchanged.
+    static QString beautifyFingerprint(QString fingerprint);
+    // The engine's description of ERR, decoded as UTF-8.
+    static QString gpgErrString(gpgme_error_t err);
+    // GPGME's version string.
+    static QString getGpgmeVersion();
+    // Writes "[Error] Source: ..." to the debug output when ERR is non-zero; returns ERR.
+    static gpgme_error_t checkErr(gpgme_error_t err);
+    // The same with COMMENT in the line ("[Error "comment"] Source: ...").
+    static gpgme_error_t checkErr(gpgme_error_t err, const QString &comment);
+
+    // --- Text operations (all output ASCII-armoured) ---
+
+    // Encrypts INBUFFER to the keys with the ids in UIDLIST (always trusting them) into OUTBUFFER.
+    // Shows "No Key Selected" for an empty list and "Error encrypting:" when the engine fails.
+    bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
+    // Decrypts INBUFFER into OUTBUFFER; failures other than a cancelled password show "Error decrypting:".
+    bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer);
+    // Clear-signs INBUFFER with the keys in UIDLIST and appends the signed text to OUTBUFFER.
+    bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
+    // Verifies a clear-signed text; the signature list belongs to the context and is valid until
+    // its next operation; null when the engine reported an error.
+    gpgme_signature_t verify(QByteArray inBuffer);
+    // 2: the whole (trimmed) text is one clear-signed message; 1: one is embedded; 0: none.
+    static int textIsSigned(const QByteArray &text);
+    // Puts a line feed before an armour header that does not start a line.
+    static void preventNoDataErr(QByteArray *in);
+    // Appends the whole content of DATAIN to OUTBUFFER; 0 or the error code.
+    gpgme_error_t readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffer);
+
+    // --- Passwords ---
+
+    // GPGME's passphrase callback; HOOK is the context. Forwards to passphrase().
+    static gpgme_error_t passphraseCb(void *hook, const char *uid_hint, const char *passphrase_info,
+                                      int last_was_bad, int fd);
+    // Answers a password request from the cache or the "Enter Password" dialog and writes it
+    // (plus a line feed) to FD; GPG_ERR_CANCELED when the user cancels.
+    gpgme_error_t passphrase(const char *uid_hint, const char *passphrase_info, int last_was_bad, int fd);
+    // Overwrites the cached password with zeros and empties it.
+    void clearPasswordCache();
+
+    // --- Keyring changes and exports ---
+
+    // Imports armoured or binary key material; emits keyDBChanged.
+    GpgImportInformation importKey(QByteArray inBuffer);
+    // Replaces OUTBUFFER with the armoured public keys of the ids, in list order. False (and the
+    // "Export Keys Error" box) only for an empty list.
+    bool exportKeys(QStringList *uidList, QByteArray *outBuffer);
+    // Replaces OUTBUFFER with the armoured secret key of UID followed by its armoured public key.
+    // The key's password is asked through the password question. Returns 0 when the secret
+    // block is in OUTBUFFER, the code GPG_ERR_CANCELED when the question was cancelled, and
+    // the engine's error otherwise (OUTBUFFER then holds only the public key).
+    gpgme_error_t exportSecretKey(const QString &uid, QByteArray *outBuffer);
+    // Runs bin/gpg --homedir keydb --batch ARGUMENTS (no shell, at most 30 s) and collects its output.
+    void executeGpgCommand(const QStringList &arguments, QByteArray *stdOut, QByteArray *stdErr);
+    // Deletes the keys (with their secret parts) without questions; emits keyDBChanged once.
+    void deleteKeys(QStringList *uidList);
+    // Generates a key from a GnuPG parameter block whose characters are bytes (Latin-1 code
+    // points; user ids and password as UTF-8 bytes); callable from a worker thread. Emits keyDBChanged.
+    // Returns the engine's result: 0 when the key was made.
+    gpgme_error_t generateKey(QString *buffer);
+
+signals:
+    // The keyring changed (import, deletion, generation); the cached list is already rebuilt
+    // when other receivers run.
+    void keyDBChanged();
+
+private slots:
+    // keyList = listKeys()
+    void refreshKeyList();
+
+private:
+    gpgme_key_t firstPublicKey(const QString &uid);
+    bool rememberPassword();
+    void showCritical(const QString &title, const QString &text);
+
+    gpgme_ctx_t context = nullptr;
+    gpgme_data_t importData = nullptr; // data of the import in progress
+    gpgme_error_t lastError = 0;
+    QByteArray passwordCache;          // UTF-8 bytes of the last confirmed password
+    Settings settings;
+    GpgKeyList keyList;
+    QString gpgBinPath;
+    QString gpgHomePath;
+    // Set while an operation is retried after a wrong password: the next question shows it.
+    bool retryAfterBadPassword = false;
+};
+
+} // namespace GpgME

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QTableView;
+
+namespace GpgME {
+class GpgContext;
+}
+
+// The keyring as a table: one row per key with a check box, the secret-key mark, name and
+// e-mail (the id and fingerprint columns are hidden). Rows are rebuilt on every keyDBChanged;
+// check marks survive by key id. Keys dropped on it (files or text) are imported.
+class KeyList : public QWidget
+{
+    Q_OBJECT
+public:
+    // Columns of the table.
+    enum Column { CheckColumn = 0, SecretColumn, NameColumn, EmailColumn, IdColumn, FprColumn };
+
+    explicit KeyList(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
+    ~KeyList() override;
+
+    // Key ids of the checked rows, top to bottom.
+    QStringList getChecked() const;
+    // The same, only rows whose key has a secret part.
+    QStringList getPrivateChecked() const;
+    // Key ids of the selected rows, top to bottom.
+    QStringList getSelected() const;
+    // Checks every row whose id is in KEYIDS (exact match); never unchecks a row.
+    void setChecked(const QStringList &keyIds);
+
+    void setColumnWidth(int column, int width);
+    // Appends ACT to the popup menu.
+    void addMenuAction(QAction *act);
+
+public slots:
+    void refresh();
+    // Imports INBUFFER and shows the import result dialog.
+    void importKeys(QByteArray inBuffer);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    class Model;
+
+    GpgME::GpgContext *m_ctx;
+    Model *m_model;
+    QTableView *m_keyList;
+    QMenu *m_popupMenu;
+};
