@@ -11,7 +11,7 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QItemSelectionModel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 
 #include <QMessageBox>
@@ -43,29 +43,35 @@ inline QAction *action(const MainWindow *w, const char *objectName)
     return w->findChild<QAction *>(QString::fromLatin1(objectName));
 }
 
-inline QTableWidget *keyTable(const KeyList *list)
+inline QTableView *keyTable(const KeyList *list)
 {
-    return list->findChild<QTableWidget *>();
+    return list->findChild<QTableView *>();
 }
 
 inline int rowOf(const KeyList *list, const QString &id)
 {
-    QTableWidget *table = keyTable(list);
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 4) && table->item(row, 4)->text() == id)
+    const QAbstractItemModel *model = keyTable(list)->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, KeyList::IdColumn).data().toString() == id)
             return row;
     }
     return -1;
 }
 
+inline void setCheck(const KeyList *list, const QString &id, Qt::CheckState state)
+{
+    QAbstractItemModel *model = keyTable(list)->model();
+    model->setData(model->index(rowOf(list, id), KeyList::CheckColumn), state, Qt::CheckStateRole);
+}
+
 inline void check(const KeyList *list, const QString &id)
 {
-    keyTable(list)->item(rowOf(list, id), 0)->setCheckState(Qt::Checked);
+    setCheck(list, id, Qt::Checked);
 }
 
 inline void select(const KeyList *list, const QStringList &ids)
 {
-    QTableWidget *table = keyTable(list);
+    QTableView *table = keyTable(list);
     table->clearSelection();
     for (const QString &id : ids)
         table->selectionModel()->select(table->model()->index(rowOf(list, id), 0),

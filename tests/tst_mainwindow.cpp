@@ -8,11 +8,13 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -363,7 +365,7 @@ void TestMainWindow::keySaveKeepsCheckedPrivateKeys()
     QCOMPARE(w->mainKeyList()->getChecked(), QStringList{AliceId});
 
     // Nothing private checked: an empty text, not a stale list.
-    keyTable(w->mainKeyList())->item(rowOf(w->mainKeyList(), AliceId), 0)->setCheckState(Qt::Unchecked);
+    setCheck(w->mainKeyList(), AliceId, Qt::Unchecked);
     check(w->mainKeyList(), CarolId);
     QVERIFY(w->close());
     QCOMPARE(Settings().value(SettingsKeys::KeysKeyList), QVariant(QString()));
@@ -489,8 +491,13 @@ void TestMainWindow::aboutBox()
             return false;
         title = dialog->windowTitle();
         text = dialog->findChild<QLabel *>(QStringLiteral("aboutText"))->text();
-        for (QLabel *label : dialog->findChildren<QLabel *>())
-            logo = logo || !label->pixmap().isNull();
+        // Row 0 holds the logo, across all columns.
+        auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(0, &row, &column, &rowSpan, &columnSpan);
+        auto *label = qobject_cast<QLabel *>(grid->itemAt(0)->widget());
+        logo = label && row == 0 && columnSpan == 3
+            && label->pixmap().isNull() == !QFile::exists(QStringLiteral(":/zorvane-logo.png"));
         auto *close = dialog->findChild<QPushButton *>();
         button = close->text();
         close->click();

@@ -249,9 +249,9 @@ void TestTextOps::copyMailAddress()
     // Works with a help tab current, too.
     m_w->openHelp(QStringLiteral("docu.html"));
     select(m_w->mainKeyList(), {CarolId, AliceId});
-    const QString first = keyTable(m_w->mainKeyList())->item(qMin(rowOf(m_w->mainKeyList(), CarolId),
-                                                                  rowOf(m_w->mainKeyList(), AliceId)),
-                                                             3)->text();
+    const int top = qMin(rowOf(m_w->mainKeyList(), CarolId), rowOf(m_w->mainKeyList(), AliceId));
+    const QString first =
+        keyTable(m_w->mainKeyList())->model()->index(top, KeyList::EmailColumn).data().toString();
     action(m_w.get(), "copyMailAddressToClipboardAct")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), first);
     QVERIFY(first.endsWith(QStringLiteral("@mainwin.test")));
@@ -261,7 +261,7 @@ void TestTextOps::importKeyFromEditor()
 {
     TestAppDir dir;
     auto w = makeWindow();
-    QCOMPARE(keyTable(w->mainKeyList())->rowCount(), 0);
+    QCOMPARE(keyTable(w->mainKeyList())->model()->rowCount(), 0);
     const QString armour = QString::fromLatin1(TestSupport::readFixture(QStringLiteral("mw_carol_public.asc")));
     setText(w.get(), QStringLiteral("Please take my key:\n") + armour);
 
@@ -275,7 +275,7 @@ void TestTextOps::importKeyFromEditor()
     });
     action(w.get(), "importKeyFromEditAct")->trigger();
     QVERIFY(resultShown);
-    QCOMPARE(keyTable(w->mainKeyList())->rowCount(), 1);
+    QCOMPARE(keyTable(w->mainKeyList())->model()->rowCount(), 1);
     QVERIFY(rowOf(w->mainKeyList(), CarolId) >= 0);
     QVERIFY(text(w.get()).startsWith(QStringLiteral("Please take my key:")));
 }

@@ -129,66 +129,66 @@ void MainWindow::createActions()
     connect(m_newTabAct, &QAction::triggered, m_edit, &TextEdit::newTab);
 
     m_openAct = make(tr("&Open..."), "openAct", ":/fileopen.png", tr("Open an existing file"));
-    m_openAct->setShortcut(QKeySequence::Open);
+    m_openAct->setShortcuts(QKeySequence::Open);
     connect(m_openAct, &QAction::triggered, m_edit, &TextEdit::open);
 
     m_saveAct = make(tr("&Save"), "saveAct", ":/filesave.png", tr("Save the current File"));
-    m_saveAct->setShortcut(QKeySequence::Save);
+    m_saveAct->setShortcuts(QKeySequence::Save);
     connect(m_saveAct, &QAction::triggered, m_edit, &TextEdit::save);
 
     m_saveAsAct = make(tr("Save &As") + QStringLiteral("..."), "saveAsAct", ":/filesaveas.png",
                        tr("Save the current File as..."));
-    m_saveAsAct->setShortcut(QKeySequence::SaveAs);
+    m_saveAsAct->setShortcuts(QKeySequence::SaveAs);
     connect(m_saveAsAct, &QAction::triggered, m_edit, &TextEdit::saveAs);
 
     m_printAct = make(tr("&Print"), "printAct", ":/fileprint.png", tr("Print Document"));
-    m_printAct->setShortcut(QKeySequence::Print);
+    m_printAct->setShortcuts(QKeySequence::Print);
     connect(m_printAct, &QAction::triggered, m_edit, &TextEdit::print);
 
     m_closeTabAct = make(tr("&Close"), "closeTabAct", nullptr, tr("Close file"));
-    m_closeTabAct->setShortcut(QKeySequence::Close);
+    m_closeTabAct->setShortcuts(QKeySequence::Close);
     connect(m_closeTabAct, &QAction::triggered, m_edit, &TextEdit::closeTab);
 
     m_quitAct = make(tr("&Quit"), "quitAct", ":/exit.png", tr("Quit Program"));
-    m_quitAct->setShortcut(QKeySequence::Quit);
+    m_quitAct->setShortcuts(QKeySequence::Quit);
     connect(m_quitAct, &QAction::triggered, this, &QWidget::close);
 
     // Edit
     m_undoAct = make(tr("&Undo"), "undoAct", nullptr, tr("Undo Last Edit Action"));
-    m_undoAct->setShortcut(QKeySequence::Undo);
+    m_undoAct->setShortcuts(QKeySequence::Undo);
     connect(m_undoAct, &QAction::triggered, m_edit, &TextEdit::undo);
 
     m_redoAct = make(tr("&Redo"), "redoAct", nullptr, tr("Redo Last Edit Action"));
-    m_redoAct->setShortcut(QKeySequence::Redo);
+    m_redoAct->setShortcuts(QKeySequence::Redo);
     connect(m_redoAct, &QAction::triggered, m_edit, &TextEdit::redo);
 
     m_zoomInAct = make(tr("Zoom In"), "zoomInAct", nullptr, QString());
-    m_zoomInAct->setShortcut(QKeySequence::ZoomIn);
+    m_zoomInAct->setShortcuts(QKeySequence::ZoomIn);
     connect(m_zoomInAct, &QAction::triggered, m_edit, &TextEdit::zoomIn);
 
     m_zoomOutAct = make(tr("Zoom Out"), "zoomOutAct", nullptr, QString());
-    m_zoomOutAct->setShortcut(QKeySequence::ZoomOut);
+    m_zoomOutAct->setShortcuts(QKeySequence::ZoomOut);
     connect(m_zoomOutAct, &QAction::triggered, m_edit, &TextEdit::zoomOut);
 
     m_pasteAct = make(tr("&Paste"), "pasteAct", ":/button_paste.png", tr("Paste Text From Clipboard"));
-    m_pasteAct->setShortcut(QKeySequence::Paste);
+    m_pasteAct->setShortcuts(QKeySequence::Paste);
     connect(m_pasteAct, &QAction::triggered, m_edit, &TextEdit::paste);
 
     m_cutAct = make(tr("Cu&t"), "cutAct", ":/button_cut.png",
                     tr("Cut the current selection's contents to the clipboard"));
-    m_cutAct->setShortcut(QKeySequence::Cut);
+    m_cutAct->setShortcuts(QKeySequence::Cut);
     connect(m_cutAct, &QAction::triggered, m_edit, &TextEdit::cut);
 
     m_copyAct = make(tr("&Copy"), "copyAct", ":/button_copy.png",
                      tr("Copy the current selection's contents to the clipboard"));
-    m_copyAct->setShortcut(QKeySequence::Copy);
+    m_copyAct->setShortcuts(QKeySequence::Copy);
     connect(m_copyAct, &QAction::triggered, m_edit, &TextEdit::copy);
 
     m_quoteAct = make(tr("&Quote"), "quoteAct", ":/quote.png", tr("Quote whole text"));
     connect(m_quoteAct, &QAction::triggered, m_edit, &TextEdit::quote);
 
     m_selectAllAct = make(tr("Select &All"), "selectAllAct", ":/edit.png", tr("Select the whole text"));
-    m_selectAllAct->setShortcut(QKeySequence::SelectAll);
+    m_selectAllAct->setShortcuts(QKeySequence::SelectAll);
     connect(m_selectAllAct, &QAction::triggered, m_edit, &TextEdit::selectAll);
 
     m_cleanDoubleLinebreaksAct = make(tr("Remove &spacing"), "cleanDoubleLinebreaksAct",
@@ -197,7 +197,7 @@ void MainWindow::createActions()
     connect(m_cleanDoubleLinebreaksAct, &QAction::triggered, this, &MainWindow::cleanDoubleLinebreaks);
 
     m_openSettingsAct = make(tr("Se&ttings"), "openSettingsAct", nullptr, tr("Open settings dialog"));
-    m_openSettingsAct->setShortcut(QKeySequence::Preferences);
+    m_openSettingsAct->setShortcuts(QKeySequence::Preferences);
     connect(m_openSettingsAct, &QAction::triggered, this, &MainWindow::openSettingsDialog);
 
     // Crypt
@@ -422,10 +422,6 @@ void MainWindow::createToolBars()
     m_specialEditToolBar = make(tr("Special edit"), "specialEditToolBar");
     m_specialEditToolBar->addAction(m_quoteAct);
     m_specialEditToolBar->addAction(m_cleanDoubleLinebreaksAct);
-
-    // Buttons added as widgets follow neither the toolbar's icon size nor its style.
-    for (QToolButton *button : {m_importButton, m_fileEncButton})
-        connect(this, &QMainWindow::iconSizeChanged, button, &QToolButton::setIconSize);
 }
 
 void MainWindow::createStatusBar()
@@ -449,6 +445,14 @@ void MainWindow::createDockWindows()
     // The attachment dock (PGP/MIME) joins here when mime/parseMime is on.
 }
 
+// Buttons added to a toolbar as widgets follow neither its icon size nor its style.
+void MainWindow::applyIconSize(const QSize &size)
+{
+    setIconSize(size);
+    m_importButton->setIconSize(size);
+    m_fileEncButton->setIconSize(size);
+}
+
 void MainWindow::applyToolButtonStyle(Qt::ToolButtonStyle style)
 {
     setToolButtonStyle(style);
@@ -469,7 +473,7 @@ void MainWindow::restoreSettings()
     resize(size);
     move(pos);
 
-    setIconSize(m_settings.value(SettingsKeys::ToolbarIconSize, QSize(24, 24)).toSize());
+    applyIconSize(m_settings.value(SettingsKeys::ToolbarIconSize, QSize(24, 24)).toSize());
 
     // Written back at once so the file always holds both keys after the first start.
     const QStringList servers = m_settings.value(SettingsKeys::KeyServerList, defaultKeyServers()).toStringList();
@@ -482,8 +486,7 @@ void MainWindow::restoreSettings()
         static_cast<Qt::ToolButtonStyle>(m_settings.value(SettingsKeys::ToolbarIconStyle, 3).toUInt()));
 
     if (m_settings.value(SettingsKeys::KeysKeySave, false).toBool()) {
-        QStringList keys = m_settings.value(SettingsKeys::KeysKeyList).toStringList();
-        m_keyList->setChecked(&keys);
+        m_keyList->setChecked(m_settings.value(SettingsKeys::KeysKeyList).toStringList());
     }
 }
 

@@ -85,6 +85,7 @@ private:
     void createStatusBar();
     void createDockWindows();
     void restoreSettings();
+    void applyIconSize(const QSize &size);
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
