@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "app/appdir.h"
+#include "app/startup.h"
 #include "gpg/gpgconstants.h"
 #include "gpg/gpgcontext.h"
 #include "ui/editorpage.h"
@@ -540,8 +541,24 @@ void MainWindow::startWizard()
 
 void MainWindow::openSettingsDialog()
 {
-    // Opens the settings dialog once it is part of the program; the action stays disabled
-    // until then.
+    const QString language = m_settings.value(SettingsKeys::IntLang).toString();
+
+    // The settings dialog runs here, modally, once it is part of the program; the action
+    // stays disabled until then.
+
+    // Applied after OK and Cancel alike; the default differs from the one at start.
+    applyIconSize(m_settings.value(SettingsKeys::ToolbarIconSize, QSize(32, 32)).toSize());
+    applyToolButtonStyle(
+        static_cast<Qt::ToolButtonStyle>(m_settings.value(SettingsKeys::ToolbarIconStyle, 3).toUInt()));
+
+    // The attachment dock follows mime/parseMime here.
+
+    if (m_settings.value(SettingsKeys::IntLang).toString() != language && m_edit->maybeSaveAnyTab()) {
+        saveSettings();
+        QCoreApplication::exit(Startup::RestartCode);
+    }
+
+    setSteganographyMenuShown(m_settings.value(SettingsKeys::AdvancedSteganography).toBool());
 }
 
 void MainWindow::openHelp()
