@@ -108,6 +108,9 @@ private slots:
     void aboutBox();
     void onlinePages();
     void statusBarText();
+    void appearanceAfterSettings();
+    void attachmentFolderWatch_data();
+    void attachmentFolderWatch();
 
     void closeWithoutModifiedTabs();
     void oneModifiedTabAsks_data();
@@ -301,7 +304,7 @@ void TestMainWindow::pendingActionsStayDisabled()
 {
     TestAppDir dir;
     auto w = makeWindow();
-    const char *pending[] = {"verifyAct", "fileEncryptAct", "fileDecryptAct", "openSettingsAct",
+    const char *pending[] = {"fileEncryptAct", "fileDecryptAct", "openSettingsAct",
                              "startWizardAct", "showKeyDetailsAct", "openKeyManagementAct"};
     for (const char *name : pending)
         QVERIFY2(!action(w.get(), name)->isEnabled(), name);
@@ -309,7 +312,7 @@ void TestMainWindow::pendingActionsStayDisabled()
     w->edit()->closeTab();
     w->edit()->newTab();
     QVERIFY(action(w.get(), "encryptAct")->isEnabled());
-    QVERIFY(!action(w.get(), "verifyAct")->isEnabled());
+    QVERIFY(!action(w.get(), "fileEncryptAct")->isEnabled());
 }
 
 void TestMainWindow::geometry_data()
@@ -537,6 +540,69 @@ void TestMainWindow::statusBarText()
     auto w = makeWindow();
     w->setStatusBarText(QStringLiteral("key(s) exported"));
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("key(s) exported"));
+}
+
+void TestMainWindow::appearanceAfterSettings()
+{
+    TestAppDir dir;
+    Settings().setValue(SettingsKeys::ToolbarIconStyle, 0);
+    auto w = makeWindow();
+    QCOMPARE(w->iconSize(), QSize(24, 24));
+    QCOMPARE(w->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    Settings().setValue(SettingsKeys::AdvancedSteganography, true);
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "openSettingsDialog"));
+    // Nothing stored: the size after the settings is the larger one.
+    QCOMPARE(w->iconSize(), QSize(32, 32));
+    auto *button = w->findChild<QToolButton *>(QStringLiteral("importButton"));
+    QCOMPARE(button->iconSize(), QSize(32, 32));
+    QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QCOMPARE(menuBarTitles(w.get()),
+             QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&Steganography", "&View", "&Help"}));
+
+    Settings().setValue(SettingsKeys::AdvancedSteganography, false);
+    Settings().setValue(SettingsKeys::ToolbarIconSize, QSize(12, 12));
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "openSettingsDialog"));
+    QCOMPARE(w->iconSize(), QSize(12, 12));
+    QCOMPARE(menuBarTitles(w.get()), QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&View", "&Help"}));
+}
+
+void TestMainWindow::attachmentFolderWatch_data()
+{
+    QTest::addColumn<bool>("parseMime");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("one file") << true << 1 << true << "There is one unencrypted file in attachment folder";
+    QTest::newRow("three files") << true << 3 << true << "There are 3 unencrypted files in attachment folder";
+    QTest::newRow("empty folder") << true << 0 << false << "";
+    QTest::newRow("watch off") << false << 2 << false << "";
+}
+
+void TestMainWindow::attachmentFolderWatch()
+{
+    QFETCH(bool, parseMime);
+    QFETCH(int, files);
+    QFETCH(bool, shown);
+    QFETCH(QString, tip);
+
+    TestAppDir dir;
+    Settings().setValue(SettingsKeys::MimeParseMime, parseMime);
+    QDir(dir.path()).mkpath(QStringLiteral("attachments"));
+    for (int i = 0; i < files; ++i)
+        QVERIFY(writeFile(dir.file(QStringLiteral("attachments/f%1.txt").arg(i)), "x"));
+    auto w = makeWindow();
+    auto *icon = w->findChild<QLabel *>(QStringLiteral("statusBarIcon"));
+    QVERIFY(QMetaObject::invokeMethod(w.get(), "checkAttachmentFolder"));
+    QCOMPARE(icon->isVisible(), shown);
+    QCOMPARE(icon->statusTip(), tip);
+
+    // Emptied again: the icon goes.
+    if (shown) {
+        QDir(dir.file(QStringLiteral("attachments"))).removeRecursively();
+        QVERIFY(QMetaObject::invokeMethod(w.get(), "checkAttachmentFolder"));
+        QVERIFY(!icon->isVisible());
+    }
 }
 
 void TestMainWindow::closeWithoutModifiedTabs()

@@ -1,11 +1,13 @@
 #include "ui/mainwindow.h"
 
 #include "app/appdir.h"
+#include "app/startup.h"
 #include "gpg/gpgconstants.h"
 #include "gpg/gpgcontext.h"
 #include "ui/editorpage.h"
 #include "ui/keylist.h"
 #include "ui/textedit.h"
+#include "ui/verifynotification.h"
 
 #include <QAction>
 #include <QApplication>
@@ -284,7 +286,6 @@ void MainWindow::createActions()
     // The windows behind these actions are not part of the program yet. Each line goes
     // when its window arrives.
     m_pendingActions = {
-        m_verifyAct,            // verification bar
         m_fileEncryptAct,       // file encryption dialog
         m_fileDecryptAct,       // file encryption dialog
         m_openSettingsAct,      // settings dialog
@@ -540,8 +541,24 @@ void MainWindow::startWizard()
 
 void MainWindow::openSettingsDialog()
 {
-    // Opens the settings dialog once it is part of the program; the action stays disabled
-    // until then.
+    const QString language = m_settings.value(SettingsKeys::IntLang).toString();
+
+    // The settings dialog runs here, modally, once it is part of the program; the action
+    // stays disabled until then.
+
+    // Applied after OK and Cancel alike; the default differs from the one at start.
+    applyIconSize(m_settings.value(SettingsKeys::ToolbarIconSize, QSize(32, 32)).toSize());
+    applyToolButtonStyle(
+        static_cast<Qt::ToolButtonStyle>(m_settings.value(SettingsKeys::ToolbarIconStyle, 3).toUInt()));
+
+    // The attachment dock follows mime/parseMime here.
+
+    if (m_settings.value(SettingsKeys::IntLang).toString() != language && m_edit->maybeSaveAnyTab()) {
+        saveSettings();
+        QCoreApplication::exit(Startup::RestartCode);
+    }
+
+    setSteganographyMenuShown(m_settings.value(SettingsKeys::AdvancedSteganography).toBool());
 }
 
 void MainWindow::openHelp()
@@ -753,8 +770,18 @@ void MainWindow::showKeyDetails()
 
 void MainWindow::verify()
 {
-    // Shows the verification bar once it is part of the program; the action stays disabled
-    // until then.
+    EditorPage *page = m_edit->curPage();
+    if (!page)
+        return;
+    page->closeNoteByClass("verifyNotification");
+    auto *bar = new VerifyNotification(this, m_ctx, m_keyList, page->getTextPage());
+    if (bar->refresh()) {
+        page->showNotificationWidget(bar, "verifyNotification");
+    } else {
+        // Nothing was verified, so no fetch can have started from it.
+        bar->close();
+        bar->deleteLater();
+    }
 }
 
 void MainWindow::fileEncrypt()
