@@ -69,7 +69,6 @@ MainWindow::MainWindow(const QStringList &arguments)
     setCentralWidget(m_edit);
 
     m_keyList = new KeyList(m_ctx, nullptr);
-    m_attachmentDockCreated = false;
 
     m_attachmentTimer = new QTimer(this);
     connect(m_attachmentTimer, &QTimer::timeout, this, &MainWindow::checkAttachmentFolder);
