@@ -304,7 +304,7 @@ void TestMainWindow::pendingActionsStayDisabled()
 {
     TestAppDir dir;
     auto w = makeWindow();
-    const char *pending[] = {"verifyAct", "fileEncryptAct", "fileDecryptAct", "openSettingsAct",
+    const char *pending[] = {"fileEncryptAct", "fileDecryptAct", "openSettingsAct",
                              "startWizardAct", "showKeyDetailsAct", "openKeyManagementAct"};
     for (const char *name : pending)
         QVERIFY2(!action(w.get(), name)->isEnabled(), name);
@@ -312,7 +312,7 @@ void TestMainWindow::pendingActionsStayDisabled()
     w->edit()->closeTab();
     w->edit()->newTab();
     QVERIFY(action(w.get(), "encryptAct")->isEnabled());
-    QVERIFY(!action(w.get(), "verifyAct")->isEnabled());
+    QVERIFY(!action(w.get(), "fileEncryptAct")->isEnabled());
 }
 
 void TestMainWindow::geometry_data()

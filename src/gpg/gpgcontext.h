@@ -86,6 +86,9 @@ public:
     GpgKey getKeyById(const QString &id) const;
     // First cached key whose fingerprint equals FPR exactly (no spaces); an empty record when none.
     GpgKey getKeyByFpr(const QString &fpr) const;
+    // The cached key list, rebuilt before any other receiver of keyDBChanged runs; key lists
+    // show it instead of listing the keyring once more.
+    const GpgKeyList &getKeys() const { return keyList; }
     // The engine's key record for an id or fingerprint, secret key first, then public; null when
     // absent. The caller owns the reference (gpgme_key_unref).
     gpgme_key_t getKeyDetails(const QString &uid);

@@ -260,7 +260,9 @@ KeyList::~KeyList() = default;
 void KeyList::refresh()
 {
     const QStringList checked = getChecked();
-    m_model->setKeys(m_ctx->listKeys());
+    // The context has just rebuilt its cache (its own keyDBChanged receiver runs first), so
+    // the rows come from there rather than from one more listing of the keyring.
+    m_model->setKeys(m_ctx->getKeys());
     m_model->check(checked);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/editorpage.h"
 #include "ui/keylist.h"
 #include "ui/textedit.h"
+#include "ui/verifynotification.h"
 
 #include <QAction>
 #include <QApplication>
@@ -284,7 +285,6 @@ void MainWindow::createActions()
     // The windows behind these actions are not part of the program yet. Each line goes
     // when its window arrives.
     m_pendingActions = {
-        m_verifyAct,            // verification bar
         m_fileEncryptAct,       // file encryption dialog
         m_fileDecryptAct,       // file encryption dialog
         m_openSettingsAct,      // settings dialog
@@ -769,8 +769,18 @@ void MainWindow::showKeyDetails()
 
 void MainWindow::verify()
 {
-    // Shows the verification bar once it is part of the program; the action stays disabled
-    // until then.
+    EditorPage *page = m_edit->curPage();
+    if (!page)
+        return;
+    page->closeNoteByClass("verifyNotification");
+    auto *bar = new VerifyNotification(this, m_ctx, m_keyList, page->getTextPage());
+    if (bar->refresh()) {
+        page->showNotificationWidget(bar, "verifyNotification");
+    } else {
+        // Nothing was verified, so no fetch can have started from it.
+        bar->close();
+        bar->deleteLater();
+    }
 }
 
 void MainWindow::fileEncrypt()
