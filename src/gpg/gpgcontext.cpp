@@ -219,8 +219,8 @@ gpgme_error_t GpgContext::checkErr(gpgme_error_t err, const QString &comment)
 
 gpgme_error_t GpgContext::statusCb(void *hook, const char *keyword, const char *args)
 {
-    if (keyword && args && !std::strcmp(keyword, "FAILURE")) {
-        // "FAILURE <location> <error code>"
+    if (keyword && args && (!std::strcmp(keyword, "FAILURE") || !std::strcmp(keyword, "ERROR"))) {
+        // "FAILURE <location> <error code>", "ERROR <location> <error code>"
         const QList<QByteArray> parts = QByteArray(args).split(' ');
         if (parts.size() >= 2)
             static_cast<GpgContext *>(hook)->lastFailure = parts.at(1).toUInt();
@@ -611,13 +611,15 @@ void GpgContext::beginPasswordAttempts()
     wipe(acceptedAnswers);
 }
 
-bool GpgContext::retryAfterBadPassword(gpgme_error_t err, int attempt)
+bool GpgContext::retryAfterBadPassword(gpgme_error_t err, int attempt, bool keepEarlierAnswers)
 {
     if (gpgme_err_code(err) != GPG_ERR_BAD_PASSPHRASE || attempt >= PasswordAttempts)
         return false;
     // The last answer of this run is the one GnuPG refused.
     wipe(acceptedAnswers);
     acceptedAnswers.swap(runAnswers);
+    if (!keepEarlierAnswers)
+        wipe(acceptedAnswers);
     if (!acceptedAnswers.isEmpty()) {
         wipe(acceptedAnswers.last());
         acceptedAnswers.removeLast();
@@ -718,8 +720,14 @@ void GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuffer)
             err = checkErr(gpgme_data_new(&data));
             if (err)
                 break;
+            lastFailure = 0;
             err = checkErr(gpgme_op_export(context, pattern.constData(), GPGME_EXPORT_MODE_SECRET, data));
-            if (!retryAfterBadPassword(err, attempt))
+            // GnuPG skips a key part whose password it refused and GPGME still reports success.
+            if (!err && lastFailure)
+                err = checkErr(lastFailure);
+            // GnuPG goes on after a refused part (primary key, then each subkey), so which answer
+            // was wrong is unknown: the next run asks again from the first question.
+            if (!retryAfterBadPassword(err, attempt, false))
                 break;
         }
         endPasswordAttempts(err);

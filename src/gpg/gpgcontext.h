@@ -161,7 +161,7 @@ private:
     static gpgme_error_t statusCb(void *hook, const char *keyword, const char *args);
     gpgme_key_t firstPublicKey(const QString &uid);
     void beginPasswordAttempts();
-    bool retryAfterBadPassword(gpgme_error_t err, int attempt);
+    bool retryAfterBadPassword(gpgme_error_t err, int attempt, bool keepEarlierAnswers = true);
     void endPasswordAttempts(gpgme_error_t err);
     bool rememberPassword();
     void showCritical(const QString &title, const QString &text);
@@ -179,7 +179,8 @@ private:
     // run the questions before the refused one are answered again and only the refused one is
     // asked anew (two signers with different passwords). Wiped when the operation ends.
     bool passwordRetry = false;
-    // The code of GnuPG's last FAILURE status line: a signing GPGME calls a success can carry it.
+    // The code of GnuPG's last FAILURE or ERROR status line: GPGME calls some failed signings
+    // and secret key exports a success.
     gpgme_error_t lastFailure = 0;
     QList<QByteArray> runAnswers;
     QList<QByteArray> acceptedAnswers;
