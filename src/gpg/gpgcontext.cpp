@@ -705,9 +705,10 @@ bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
     return true;
 }
 
-void GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuffer)
+gpgme_error_t GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuffer)
 {
     outBuffer->clear();
+    gpgme_error_t result = gpg_error(context ? GPG_ERR_NO_SECKEY : GPG_ERR_INV_ENGINE);
     if (context && !uid.isEmpty()) {
         // GnuPG 2 needs the key's password for this; GPGME asks it through passphraseCb, so it
         // never shows up on a command line.
@@ -739,12 +740,14 @@ void GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuffer)
             clearPasswordCache();
         if (lastError)
             outBuffer->clear();
+        result = lastError;
     }
 
     QByteArray publicKey;
     QStringList ids{uid};
     exportKeys(&ids, &publicKey);
     outBuffer->append(publicKey);
+    return result;
 }
 
 void GpgContext::executeGpgCommand(const QStringList &arguments, QByteArray *stdOut, QByteArray *stdErr)
@@ -783,7 +786,7 @@ void GpgContext::deleteKeys(QStringList *uidList)
     emit keyDBChanged();
 }
 
-void GpgContext::generateKey(QString *buffer)
+gpgme_error_t GpgContext::generateKey(QString *buffer)
 {
     QString block = buffer ? *buffer : QString();
     // Without a password GnuPG 2 would ask for one through the callback, on the worker thread.
@@ -799,7 +802,9 @@ void GpgContext::generateKey(QString *buffer)
     else
         lastError = gpg_error(GPG_ERR_INV_ENGINE);
     wipe(bytes);
+    const gpgme_error_t result = lastError;
     emit keyDBChanged();
+    return result;
 }
 
 } // namespace GpgME

@@ -86,6 +86,9 @@ public:
     GpgKey getKeyById(const QString &id) const;
     // First cached key whose fingerprint equals FPR exactly (no spaces); an empty record when none.
     GpgKey getKeyByFpr(const QString &fpr) const;
+    // The cached key list, rebuilt before any other receiver of keyDBChanged runs; key lists
+    // show it instead of listing the keyring once more.
+    const GpgKeyList &getKeys() const { return keyList; }
     // The engine's key record for an id or fingerprint, secret key first, then public; null when
     // absent. The caller owns the reference (gpgme_key_unref).
     gpgme_key_t getKeyDetails(const QString &uid);
@@ -138,15 +141,18 @@ public:
     // "Export Keys Error" box) only for an empty list.
     bool exportKeys(QStringList *uidList, QByteArray *outBuffer);
     // Replaces OUTBUFFER with the armoured secret key of UID followed by its armoured public key.
-    // The key's password is asked through the password question.
-    void exportSecretKey(const QString &uid, QByteArray *outBuffer);
+    // The key's password is asked through the password question. Returns 0 when the secret
+    // block is in OUTBUFFER, the code GPG_ERR_CANCELED when the question was cancelled, and
+    // the engine's error otherwise (OUTBUFFER then holds only the public key).
+    gpgme_error_t exportSecretKey(const QString &uid, QByteArray *outBuffer);
     // Runs bin/gpg --homedir keydb --batch ARGUMENTS (no shell, at most 30 s) and collects its output.
     void executeGpgCommand(const QStringList &arguments, QByteArray *stdOut, QByteArray *stdErr);
     // Deletes the keys (with their secret parts) without questions; emits keyDBChanged once.
     void deleteKeys(QStringList *uidList);
     // Generates a key from a GnuPG parameter block whose characters are bytes (Latin-1 code
     // points; user ids and password as UTF-8 bytes); callable from a worker thread. Emits keyDBChanged.
-    void generateKey(QString *buffer);
+    // Returns the engine's result: 0 when the key was made.
+    gpgme_error_t generateKey(QString *buffer);
 
 signals:
     // The keyring changed (import, deletion, generation); the cached list is already rebuilt

@@ -229,6 +229,8 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent)
     , m_popupMenu(new QMenu(this))
 {
     m_keyList->setModel(m_model);
+    // The style's minimum would widen the narrow check and secret-key columns.
+    m_keyList->horizontalHeader()->setMinimumSectionSize(20);
     m_keyList->setColumnWidth(CheckColumn, 24);
     m_keyList->setColumnWidth(SecretColumn, 20);
     m_keyList->setColumnHidden(IdColumn, true);
@@ -258,7 +260,9 @@ KeyList::~KeyList() = default;
 void KeyList::refresh()
 {
     const QStringList checked = getChecked();
-    m_model->setKeys(m_ctx->listKeys());
+    // The context has just rebuilt its cache (its own keyDBChanged receiver runs first), so
+    // the rows come from there rather than from one more listing of the keyring.
+    m_model->setKeys(m_ctx->getKeys());
     m_model->check(checked);
 }
 
@@ -343,9 +347,11 @@ void KeyList::dropEvent(QDropEvent *event)
         const QList<QUrl> urls = mimeData->urls();
         for (const QUrl &url : urls) {
             QFile file(url.toLocalFile());
-            if (!file.open(QIODevice::ReadOnly))
-                qDebug() << "Couldn't Open File: " + url.toString();
-            const QByteArray inBuffer = file.readAll();
+            QByteArray inBuffer;
+            if (file.open(QIODevice::ReadOnly))
+                inBuffer = file.readAll();
+            else
+                qDebug().noquote() << QStringLiteral("Couldn't Open File: ") + url.toString();
             importKeys(inBuffer);
             file.close();
         }
