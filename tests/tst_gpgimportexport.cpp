@@ -84,6 +84,7 @@ private slots:
     void executeGpgCommand();
     void generateKey_data();
     void generateKey();
+    void generateKeyFails();
 };
 
 void TstGpgImportExport::importKey_data()
@@ -216,16 +217,17 @@ void TstGpgImportExport::exportSecretKey_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("secret"); // whether the secret block is there
+    QTest::addColumn<int>("code");
 
-    QTest::newRow("password") << "bob_ed25519_sec.asc" << Keys::BobId << "bob-ed" << QStringList{"bob-ed"} << true;
-    QTest::newRow("RSA") << "alice_rsa2048_sec.asc" << Keys::AliceId << "alice-rsa" << QStringList{"alice-rsa"} << true;
+    QTest::newRow("password") << "bob_ed25519_sec.asc" << Keys::BobId << "bob-ed" << QStringList{"bob-ed"} << true << 0;
+    QTest::newRow("RSA") << "alice_rsa2048_sec.asc" << Keys::AliceId << "alice-rsa" << QStringList{"alice-rsa"} << true << 0;
     QTest::newRow("wrong, then right") << "bob_ed25519_sec.asc" << Keys::BobId << "bob-ed"
-                                       << QStringList{"bo", "bob-ed"} << true;
+                                       << QStringList{"bo", "bob-ed"} << true << 0;
     QTest::newRow("non-ASCII password") << "juergen_utf8_sec.asc" << Keys::JuergenId << Keys::JuergenPassword
-                                        << QStringList{Keys::JuergenPassword} << true;
-    QTest::newRow("no password") << "dave_nopass_sec.asc" << Keys::DaveId << "" << QStringList() << true;
-    QTest::newRow("cancelled") << "bob_ed25519_sec.asc" << Keys::BobId << "bob-ed" << QStringList{QString()} << false;
-    QTest::newRow("public key only") << "bob_ed25519_pub.asc" << Keys::BobId << "" << QStringList() << false;
+                                        << QStringList{Keys::JuergenPassword} << true << 0;
+    QTest::newRow("no password") << "dave_nopass_sec.asc" << Keys::DaveId << "" << QStringList() << true << 0;
+    QTest::newRow("cancelled") << "bob_ed25519_sec.asc" << Keys::BobId << "bob-ed" << QStringList{QString()} << false << int(GPG_ERR_CANCELED);
+    QTest::newRow("public key only") << "bob_ed25519_pub.asc" << Keys::BobId << "" << QStringList() << false << int(GPG_ERR_NO_SECKEY);
 }
 
 void TstGpgImportExport::exportSecretKey()
@@ -235,13 +237,14 @@ void TstGpgImportExport::exportSecretKey()
     QFETCH(QString, password);
     QFETCH(QStringList, answers);
     QFETCH(bool, secret);
+    QFETCH(int, code);
 
     QByteArray out;
     {
         EngineHome home({fixture});
         QVERIFY(home.imported);
         DialogAnswerer answerer(answers);
-        home.ctx->exportSecretKey(id, &out);
+        QCOMPARE(int(gpgme_err_code(home.ctx->exportSecretKey(id, &out))), code);
         QCOMPARE(answerer.prompts.size(), answers.size());
         QVERIFY(answerer.boxes.isEmpty());
     }
@@ -255,7 +258,7 @@ void TstGpgImportExport::exportSecretKey()
 
     // The file makes a working key pair in a fresh home, with the same password.
     TestAppDir fresh;
-    int code = -1;
+    code = -1;
     fresh.gpg({QStringLiteral("--import")}, out, &code);
     QCOMPARE(code, 0);
     const QByteArray listing = fresh.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys")});
@@ -392,6 +395,17 @@ void TstGpgImportExport::generateKey()
     gpgme_signature_t sig = home.ctx->verify(out);
     QVERIFY(sig);
     QCOMPARE(gpgme_err_code(sig->status), GPG_ERR_NO_ERROR);
+}
+
+void TstGpgImportExport::generateKeyFails()
+{
+    EngineHome home;
+    QSignalSpy changed(home.ctx.get(), &GpgME::GpgContext::keyDBChanged);
+    QString block = QStringLiteral("<GnupgKeyParms format=\"internal\">\nKey-Type: NOSUCH\n"
+                                   "Name-Real: Nobody\n</GnupgKeyParms>");
+    QVERIFY(home.ctx->generateKey(&block) != 0);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(home.ctx->listKeys().isEmpty());
 }
 
 QTEST_MAIN(TstGpgImportExport)

@@ -735,6 +735,9 @@ gpgme_error_t GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuf
         lastError = err;
         if (!err)
             lastError = checkErr(readToBuffer(data, outBuffer));
+        // A key without secret part exports nothing, and that is no success.
+        if (!lastError && outBuffer->isEmpty())
+            lastError = gpg_error(GPG_ERR_NO_SECKEY);
         releaseData(data);
         if (!rememberPassword())
             clearPasswordCache();
