@@ -633,6 +633,24 @@ bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
     return true;
 }
 
+// Keeps the first "ERROR export_keys.secret CODE" status line's code (HOOK: gpgme_error_t) and
+// ends the export there: otherwise GnuPG goes on to the next subkey and asks again, even after
+// the user cancelled.
+static gpgme_error_t secretExportStatusCb(void *hook, const char *keyword, const char *args)
+{
+    auto *error = static_cast<gpgme_error_t *>(hook);
+    if (*error || !keyword || !args || std::strcmp(keyword, "ERROR") != 0)
+        return *error;
+    const QList<QByteArray> parts = QByteArray(args).split(' ');
+    if (parts.size() >= 2 && parts.at(0) == "export_keys.secret") {
+        bool ok = false;
+        const uint code = parts.at(1).toUInt(&ok);
+        if (ok && code)
+            *error = code;
+    }
+    return *error;
+}
+
 gpgme_error_t GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuffer)
 {
     outBuffer->clear();
@@ -643,17 +661,30 @@ gpgme_error_t GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuf
         const QByteArray pattern = uid.toUtf8();
         gpgme_data_t data = nullptr;
         gpgme_error_t err = 0;
+        // GPGME reports a refused secret export (a wrong password) only in GnuPG's status lines.
+        gpgme_error_t secretError = 0;
+        gpgme_status_cb_t oldStatusCb = nullptr;
+        void *oldStatusHook = nullptr;
+        gpgme_get_status_cb(context, &oldStatusCb, &oldStatusHook);
+        gpgme_set_ctx_flag(context, "full-status", "1");
+        gpgme_set_status_cb(context, secretExportStatusCb, &secretError);
         for (int attempt = 1; attempt <= PasswordAttempts; ++attempt) {
             releaseData(data);
             err = checkErr(gpgme_data_new(&data));
             if (err)
                 break;
-            err = checkErr(gpgme_op_export(context, pattern.constData(), GPGME_EXPORT_MODE_SECRET, data));
+            secretError = 0;
+            err = gpgme_op_export(context, pattern.constData(), GPGME_EXPORT_MODE_SECRET, data);
+            if (secretError)
+                err = secretError;
+            checkErr(err);
             if (gpgme_err_code(err) != GPG_ERR_BAD_PASSPHRASE || attempt == PasswordAttempts)
                 break;
             retryAfterBadPassword = true;
         }
         retryAfterBadPassword = false;
+        gpgme_set_status_cb(context, oldStatusCb, oldStatusHook);
+        gpgme_set_ctx_flag(context, "full-status", "0");
         lastError = err;
         if (!err)
             lastError = checkErr(readToBuffer(data, outBuffer));
