@@ -38,7 +38,7 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	$(BUILD)/bench/zorvane_bench
+	bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,4 +1,1135 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
+<context>
+    <name>GpgME::GpgContext</name>
+    <message>
+        <source>No Key Selected</source>
+        <translation>Kein Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Error encrypting:</source>
+        <translation>Fehler beim Verschlüsseln:</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;No private key with id %1 present in keyring</source>
+        <translation>&lt;br&gt;Kein privater Schlüssel mit der ID %1 im Schlüsselbund vorhanden</translation>
+    </message>
+    <message>
+        <source>Unsupported algorithm</source>
+        <translation>Nicht unterstützter Algorithmus</translation>
+    </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+    <message>
+        <source>Key Selection</source>
+        <translation>Schlüsselauswahl</translation>
+    </message>
+    <message>
+        <source>No Private Key Selected</source>
+        <translation>Kein privater Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Error signing:</source>
+        <translation>Fehler beim Signieren:</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Falsches Passwort</translation>
+    </message>
+    <message>
+        <source>Enter Password for</source>
+        <translation>Passwort eingeben für</translation>
+    </message>
+    <message>
+        <source>Enter Password</source>
+        <translation>Passwort eingeben</translation>
+    </message>
+</context>
+<context>
+    <name>KeyDetailsDialog</name>
+    <message>
+        <source>Owner details</source>
+        <translation>Angaben zum Inhaber</translation>
+    </message>
+    <message>
+        <source>Key details</source>
+        <translation>Schlüsseldetails</translation>
+    </message>
+    <message>
+        <source>Fingerprint</source>
+        <translation>Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>E-Mailaddress:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source> / Never</source>
+        <translation> / Nie</translation>
+    </message>
+    <message>
+        <source>Key size:</source>
+        <translation>Schlüssellänge:</translation>
+    </message>
+    <message>
+        <source>Expires on: </source>
+        <translation>Läuft ab am: </translation>
+    </message>
+    <message>
+        <source>Algorithm: </source>
+        <translation>Algorithmus: </translation>
+    </message>
+    <message>
+        <source>Created on: </source>
+        <translation>Erstellt am: </translation>
+    </message>
+    <message>
+        <source>Key ID: </source>
+        <translation>Schlüssel-ID: </translation>
+    </message>
+    <message>
+        <source>copy fingerprint to clipboard</source>
+        <translation>Fingerabdruck in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Additional Uids</source>
+        <translation>Weitere Benutzerkennungen</translation>
+    </message>
+    <message>
+        <source>Private Key</source>
+        <translation>Privater Schlüssel</translation>
+    </message>
+    <message>
+        <source>Export Private Key</source>
+        <translation>Privaten Schlüssel exportieren</translation>
+    </message>
+    <message>
+        <source>Warning: Key revoked</source>
+        <translation>Warnung: Schlüssel widerrufen</translation>
+    </message>
+    <message>
+        <source>Warning: Key expired</source>
+        <translation>Warnung: Schlüssel abgelaufen</translation>
+    </message>
+    <message>
+        <source>Keydetails</source>
+        <translation>Schlüsseldetails</translation>
+    </message>
+    <message>
+        <source>Exporting private Key</source>
+        <translation>Privaten Schlüssel exportieren</translation>
+    </message>
+    <message>
+        <source>You are about to export your private key.
+This is NOT your public key, so don't give it away.
+Make sure you keep it save.Do you really want to export your private key?</source>
+        <translation>Sie sind dabei, Ihren privaten Schlüssel zu exportieren.
+Das ist NICHT Ihr öffentlicher Schlüssel, geben Sie ihn also nicht weiter.
+Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich exportieren?</translation>
+    </message>
+    <message>
+        <source>Export error</source>
+        <translation>Fehler beim Exportieren</translation>
+    </message>
+    <message>
+        <source>Export Key To File</source>
+        <translation>Schlüssel in Datei exportieren</translation>
+    </message>
+    <message>
+        <source>Key Files</source>
+        <translation>Schlüsseldateien</translation>
+    </message>
+    <message>
+        <source>Couldn't open %1 for writing</source>
+        <translation>%1 konnte nicht zum Schreiben geöffnet werden</translation>
+    </message>
+</context>
+<context>
+    <name>KeyGenDialog</name>
+    <message>
+        <source>Generate Key</source>
+        <translation>Schlüssel erzeugen</translation>
+    </message>
+    <message>
+        <source>Password Strength</source>
+        <translation>Passwortstärke</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>E-Mailaddress:</source>
+        <translation>E-Mail-Adresse:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+    <message>
+        <source>Expiration Date:</source>
+        <translation>Ablaufdatum:</translation>
+    </message>
+    <message>
+        <source>Never Expire</source>
+        <translation>Läuft nie ab</translation>
+    </message>
+    <message>
+        <source>KeySize (in Bit):</source>
+        <translation>Schlüssellänge (in Bit):</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Passwort:</translation>
+    </message>
+    <message>
+        <source>Password: Strength
+Weak -&gt; Strong</source>
+        <translation>Passwortstärke:
+Schwach -&gt; Stark</translation>
+    </message>
+    <message>
+        <source>Repeat Password:</source>
+        <translation>Passwort wiederholen:</translation>
+    </message>
+    <message>
+        <source>  Name must contain at least five characters.  
+</source>
+        <translation>  Der Name muss mindestens fünf Zeichen lang sein.  
+</translation>
+    </message>
+    <message>
+        <source>  Name, E-Mailaddress and Comment must not contain line breaks.  </source>
+        <translation>  Name, E-Mail-Adresse und Kommentar dürfen keine Zeilenumbrüche enthalten.  </translation>
+    </message>
+    <message>
+        <source>  Password and Repeat don't match.  </source>
+        <translation>  Passwort und Wiederholung stimmen nicht überein.  </translation>
+    </message>
+    <message>
+        <source>Generating Key...</source>
+        <translation>Schlüssel wird erzeugt...</translation>
+    </message>
+    <message>
+        <source>Collecting random data for key generation.
+ This may take a while.
+ To speed up the process use your computer
+ (e.g. browse the net, listen to music,...)</source>
+        <translation>Zufallsdaten für die Schlüsselerzeugung werden gesammelt.
+ Das kann eine Weile dauern.
+ Um den Vorgang zu beschleunigen, benutzen Sie Ihren Computer
+ (z. B. im Netz surfen, Musik hören,...)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message>
+        <source>New key created</source>
+        <translation>Neuer Schlüssel erzeugt</translation>
+    </message>
+</context>
+<context>
+    <name>KeyImportDetailDialog</name>
+    <message>
+        <source>Key import details</source>
+        <translation>Details zum Schlüsselimport</translation>
+    </message>
+    <message>
+        <source>No keys found to import</source>
+        <translation>Keine Schlüssel zum Importieren gefunden</translation>
+    </message>
+    <message>
+        <source>Genral key import info</source>
+        <translation>Allgemeine Angaben zum Schlüsselimport</translation>
+    </message>
+    <message>
+        <source>Considered:</source>
+        <translation>Geprüft:</translation>
+    </message>
+    <message>
+        <source>Public unchanged:</source>
+        <translation>Öffentlich unverändert:</translation>
+    </message>
+    <message>
+        <source>Imported:</source>
+        <translation>Importiert:</translation>
+    </message>
+    <message>
+        <source>Not imported:</source>
+        <translation>Nicht importiert:</translation>
+    </message>
+    <message>
+        <source>Private read:</source>
+        <translation>Privat gelesen:</translation>
+    </message>
+    <message>
+        <source>Private imported:</source>
+        <translation>Privat importiert:</translation>
+    </message>
+    <message>
+        <source>Private unchanged:</source>
+        <translation>Privat unverändert:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Fingerprint</source>
+        <translation>Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>private</source>
+        <translation>privat</translation>
+    </message>
+    <message>
+        <source>public</source>
+        <translation>öffentlich</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>new key</source>
+        <translation>neuer Schlüssel</translation>
+    </message>
+    <message>
+        <source>new subkey</source>
+        <translation>neuer Unterschlüssel</translation>
+    </message>
+    <message>
+        <source>new signature</source>
+        <translation>neue Signatur</translation>
+    </message>
+    <message>
+        <source>new uid</source>
+        <translation>neue Benutzerkennung</translation>
+    </message>
+</context>
+<context>
+    <name>KeyList</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>EMail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Import Keys</source>
+        <translation>Schlüssel importieren</translation>
+    </message>
+    <message>
+        <source>You've dropped something on the keylist.
+ zorvane will now try to import key(s).</source>
+        <translation>Sie haben etwas auf der Schlüsselliste abgelegt.
+ zorvane versucht nun, Schlüssel daraus zu importieren.</translation>
+    </message>
+    <message>
+        <source>Always import without bothering.</source>
+        <translation>Immer ohne Nachfrage importieren.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyMgmt</name>
+    <message>
+        <source>Keymanagement</source>
+        <translation>Schlüsselverwaltung</translation>
+    </message>
+    <message>
+        <source>&amp;Close Key Management</source>
+        <translation>Schlüsselverwaltung s&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Close Key Management</source>
+        <translation>Schlüsselverwaltung schließen</translation>
+    </message>
+    <message>
+        <source>Ctrl+Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Import New Key From File</source>
+        <translation>Neuen Schlüssel aus Datei importieren</translation>
+    </message>
+    <message>
+        <source>&amp;Clipboard</source>
+        <translation>&amp;Zwischenablage</translation>
+    </message>
+    <message>
+        <source>Import New Key From Clipboard</source>
+        <translation>Neuen Schlüssel aus der Zwischenablage importieren</translation>
+    </message>
+    <message>
+        <source>&amp;Keyserver</source>
+        <translation>&amp;Schlüsselserver</translation>
+    </message>
+    <message>
+        <source>Import New Key From Keyserver</source>
+        <translation>Neuen Schlüssel von einem Schlüsselserver importieren</translation>
+    </message>
+    <message>
+        <source>Export To &amp;Clipboard</source>
+        <translation>In die &amp;Zwischenablage exportieren</translation>
+    </message>
+    <message>
+        <source>Export Selected Key(s) To Clipboard</source>
+        <translation>Ausgewählte Schlüssel in die Zwischenablage exportieren</translation>
+    </message>
+    <message>
+        <source>Export To &amp;File</source>
+        <translation>In &amp;Datei exportieren</translation>
+    </message>
+    <message>
+        <source>Export Selected Key(s) To File</source>
+        <translation>Ausgewählte Schlüssel in eine Datei exportieren</translation>
+    </message>
+    <message>
+        <source>Delete Selected Key(s)</source>
+        <translation>Ausgewählte Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete the Selected keys</source>
+        <translation>Die ausgewählten Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete Checked Key(s)</source>
+        <translation>Markierte Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Delete the Checked keys</source>
+        <translation>Die markierten Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>Generate Key</source>
+        <translation>Schlüssel erzeugen</translation>
+    </message>
+    <message>
+        <source>Generate New Key</source>
+        <translation>Neuen Schlüssel erzeugen</translation>
+    </message>
+    <message>
+        <source>Show Keydetails</source>
+        <translation>Schlüsseldetails anzeigen</translation>
+    </message>
+    <message>
+        <source>Show Details for this Key</source>
+        <translation>Details zu diesem Schlüssel anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Key</source>
+        <translation>&amp;Schlüssel</translation>
+    </message>
+    <message>
+        <source>&amp;Import Key From...</source>
+        <translation>Schlüssel &amp;importieren aus...</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Import key</source>
+        <translation>Schlüssel importieren</translation>
+    </message>
+    <message>
+        <source>Import key from</source>
+        <translation>Schlüssel importieren aus</translation>
+    </message>
+    <message>
+        <source>Open Key</source>
+        <translation>Schlüssel öffnen</translation>
+    </message>
+    <message>
+        <source>Key Files</source>
+        <translation>Schlüsseldateien</translation>
+    </message>
+    <message>
+        <source>Keyring files</source>
+        <translation>Schlüsselbunddateien</translation>
+    </message>
+    <message>
+        <source>Export Key To File</source>
+        <translation>Schlüssel in Datei exportieren</translation>
+    </message>
+    <message>
+        <source>key(s) exported</source>
+        <translation>Schlüssel exportiert</translation>
+    </message>
+    <message>
+        <source>Deleting Keys</source>
+        <translation>Schlüssel löschen</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Are you sure that you want to delete the following keys?.&lt;/b&gt;&lt;br/&gt;&lt;br/&gt;</source>
+        <translation>&lt;b&gt;Wollen Sie die folgenden Schlüssel wirklich löschen?&lt;/b&gt;&lt;br/&gt;&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br/&gt;The action can not be undone.</source>
+        <translation>&lt;br/&gt;Dieser Schritt kann nicht rückgängig gemacht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyServerImportDialog</name>
+    <message>
+        <source>revoked</source>
+        <translation>widerrufen</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>deaktiviert</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Importieren</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Suchen</translation>
+    </message>
+    <message>
+        <source>Search string:</source>
+        <translation>Suchbegriff:</translation>
+    </message>
+    <message>
+        <source>Keyserver:</source>
+        <translation>Schlüsselserver:</translation>
+    </message>
+    <message>
+        <source>Import Keys from Keyserver</source>
+        <translation>Schlüssel vom Schlüsselserver importieren</translation>
+    </message>
+    <message>
+        <source>UID</source>
+        <translation>Benutzerkennung</translation>
+    </message>
+    <message>
+        <source>Creation date</source>
+        <translation>Erstellt am</translation>
+    </message>
+    <message>
+        <source>KeyID</source>
+        <translation>Schlüssel-ID</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Kennzeichen</translation>
+    </message>
+    <message>
+        <source>Couldn't contact keyserver!</source>
+        <translation>Der Schlüsselserver war nicht erreichbar!</translation>
+    </message>
+    <message>
+        <source>Too many responses from keyserver!</source>
+        <translation>Zu viele Antworten vom Schlüsselserver!</translation>
+    </message>
+    <message>
+        <source>No keys found, input may be kexId, retrying search with 0x.</source>
+        <translation>Keine Schlüssel gefunden. Die Eingabe ist vielleicht eine Schlüssel-ID, die Suche wird mit 0x wiederholt.</translation>
+    </message>
+    <message>
+        <source>No keys found containing the search string!</source>
+        <translation>Keine Schlüssel mit diesem Suchbegriff gefunden!</translation>
+    </message>
+    <message>
+        <source>Insufficiently specific search string!</source>
+        <translation>Der Suchbegriff ist nicht genau genug!</translation>
+    </message>
+    <message>
+        <source>%1 keys found. Doubleclick a key to import it.</source>
+        <translation>%1 Schlüssel gefunden. Doppelklicken Sie auf einen Schlüssel, um ihn zu importieren.</translation>
+    </message>
+    <message>
+        <source>Error while contacting keyserver!</source>
+        <translation>Fehler bei der Verbindung zum Schlüsselserver!</translation>
+    </message>
+    <message>
+        <source>Key imported</source>
+        <translation>Schlüssel importiert</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>Open a new file</source>
+        <translation>Eine neue Datei öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>Ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>Open an existing file</source>
+        <translation>Eine vorhandene Datei öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save the current File</source>
+        <translation>Die aktuelle Datei speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As</source>
+        <translation>Speichern &amp;unter</translation>
+    </message>
+    <message>
+        <source>Save the current File as...</source>
+        <translation>Die aktuelle Datei speichern unter...</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>&amp;Drucken</translation>
+    </message>
+    <message>
+        <source>Print Document</source>
+        <translation>Dokument drucken</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Close file</source>
+        <translation>Datei schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Quit Program</source>
+        <translation>Programm beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>Undo Last Edit Action</source>
+        <translation>Letzte Änderung rückgängig machen</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Redo Last Edit Action</source>
+        <translation>Letzte Änderung wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Verkleinern</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Einfügen</translation>
+    </message>
+    <message>
+        <source>Paste Text From Clipboard</source>
+        <translation>Text aus der Zwischenablage einfügen</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Ausschneiden</translation>
+    </message>
+    <message>
+        <source>Cut the current selection's contents to the clipboard</source>
+        <translation>Die Auswahl ausschneiden und in die Zwischenablage legen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Copy the current selection's contents to the clipboard</source>
+        <translation>Die Auswahl in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Quote</source>
+        <translation>&amp;Zitieren</translation>
+    </message>
+    <message>
+        <source>Quote whole text</source>
+        <translation>Den ganzen Text zitieren</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>Alles &amp;markieren</translation>
+    </message>
+    <message>
+        <source>Select the whole text</source>
+        <translation>Den ganzen Text markieren</translation>
+    </message>
+    <message>
+        <source>Remove &amp;spacing</source>
+        <translation>Leerze&amp;ilen entfernen</translation>
+    </message>
+    <message>
+        <source>Remove double linebreaks, e.g. in pasted text from webmailer</source>
+        <translation>Doppelte Zeilenumbrüche entfernen, z. B. in eingefügtem Text aus einem Webmailer</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings</source>
+        <translation>Ein&amp;stellungen</translation>
+    </message>
+    <message>
+        <source>Open settings dialog</source>
+        <translation>Einstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt Message</source>
+        <translation>Nachricht verschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Decrypt</source>
+        <translation>&amp;Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypt Message</source>
+        <translation>Nachricht entschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt File</source>
+        <translation>Datei ve&amp;rschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt File</source>
+        <translation>Datei verschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Decrypt File</source>
+        <translation>Datei en&amp;tschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypt File</source>
+        <translation>Datei entschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Sign</source>
+        <translation>&amp;Signieren</translation>
+    </message>
+    <message>
+        <source>Sign Message</source>
+        <translation>Nachricht signieren</translation>
+    </message>
+    <message>
+        <source>&amp;Verify</source>
+        <translation>Ü&amp;berprüfen</translation>
+    </message>
+    <message>
+        <source>Verify Message</source>
+        <translation>Nachricht überprüfen</translation>
+    </message>
+    <message>
+        <source>&amp;Editor</source>
+        <translation>&amp;Editor</translation>
+    </message>
+    <message>
+        <source>Import New Key From Editor</source>
+        <translation>Neuen Schlüssel aus dem Editor importieren</translation>
+    </message>
+    <message>
+        <source>Manage &amp;keys</source>
+        <translation>&amp;Schlüssel verwalten</translation>
+    </message>
+    <message>
+        <source>Open Keymanagement</source>
+        <translation>Schlüsselverwaltung öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>Show the application's About box</source>
+        <translation>Informationen über das Programm anzeigen</translation>
+    </message>
+    <message>
+        <source>Integrated Help</source>
+        <translation>Integrierte Hilfe</translation>
+    </message>
+    <message>
+        <source>Open integrated Help</source>
+        <translation>Integrierte Hilfe öffnen</translation>
+    </message>
+    <message>
+        <source>Online &amp;Tutorials</source>
+        <translation>Online-&amp;Tutorials</translation>
+    </message>
+    <message>
+        <source>Open Online Tutorials</source>
+        <translation>Online-Tutorials öffnen</translation>
+    </message>
+    <message>
+        <source>Translate zorvane</source>
+        <translation>zorvane übersetzen</translation>
+    </message>
+    <message>
+        <source>Translate zorvane yourself</source>
+        <translation>zorvane selbst übersetzen</translation>
+    </message>
+    <message>
+        <source>Open &amp;Wizard</source>
+        <translation>&amp;Assistent öffnen</translation>
+    </message>
+    <message>
+        <source>Open the wizard</source>
+        <translation>Den Assistenten öffnen</translation>
+    </message>
+    <message>
+        <source>Append Selected Key(s) To Text</source>
+        <translation>Ausgewählte Schlüssel an den Text anhängen</translation>
+    </message>
+    <message>
+        <source>Append The Selected Keys To Text in Editor</source>
+        <translation>Die ausgewählten Schlüssel an den Text im Editor anhängen</translation>
+    </message>
+    <message>
+        <source>Copy EMail-address</source>
+        <translation>E-Mail-Adresse kopieren</translation>
+    </message>
+    <message>
+        <source>Copy selected EMailaddress to clipboard</source>
+        <translation>Die E-Mail-Adresse des ausgewählten Schlüssels in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Show Keydetails</source>
+        <translation>Schlüsseldetails anzeigen</translation>
+    </message>
+    <message>
+        <source>Show Details for this Key</source>
+        <translation>Details zu diesem Schlüssel anzeigen</translation>
+    </message>
+    <message>
+        <source>Remove PGP Header</source>
+        <translation>PGP-Kopfzeilen entfernen</translation>
+    </message>
+    <message>
+        <source>Add PGP Header</source>
+        <translation>PGP-Kopfzeilen hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Crypt</source>
+        <translation>&amp;Krypto</translation>
+    </message>
+    <message>
+        <source>&amp;Keys</source>
+        <translation>&amp;Schlüssel</translation>
+    </message>
+    <message>
+        <source>&amp;Import Key From...</source>
+        <translation>Schlüssel &amp;importieren aus...</translation>
+    </message>
+    <message>
+        <source>&amp;Steganography</source>
+        <translation>S&amp;teganografie</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Encrypt or decrypt File</source>
+        <translation>Datei ver- oder entschlüsseln</translation>
+    </message>
+    <message>
+        <source>File..</source>
+        <translation>Datei..</translation>
+    </message>
+    <message>
+        <source>Crypt</source>
+        <translation>Krypto</translation>
+    </message>
+    <message>
+        <source>Import key from...</source>
+        <translation>Schlüssel importieren aus...</translation>
+    </message>
+    <message>
+        <source>Import key</source>
+        <translation>Schlüssel importieren</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Special edit</source>
+        <translation>Spezielles Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>Encrypt for:</source>
+        <translation>Verschlüsseln für:</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über zorvane</translation>
+    </message>
+    <message>
+        <source>&lt;center&gt;This application allows simple encryption &lt;br&gt;and decryption of text messages or files.&lt;br&gt;It's licensed under the GPL v3&lt;br&gt;&lt;br&gt;&lt;b&gt;Developers:&lt;/b&gt;&lt;br&gt;the zorvane developers&lt;br&gt;&lt;br&gt;If you have any questions and/or suggestions, contact us at&lt;br&gt;&lt;a href="https://zorvane.github.io/contact.html"&gt;zorvane.github.io/contact.html&lt;/a&gt;&lt;br&gt;&lt;br&gt;or send a mail to our mailing list at&lt;br&gt;&lt;a href="mailto:zorvane@googlegroups.com"&gt;zorvane@googlegroups.com&lt;/a&gt;.</source>
+        <translation>&lt;center&gt;Dieses Programm verschlüsselt und entschlüsselt &lt;br&gt;auf einfache Weise Textnachrichten und Dateien.&lt;br&gt;Es steht unter der GPL v3&lt;br&gt;&lt;br&gt;&lt;b&gt;Entwickler:&lt;/b&gt;&lt;br&gt;die zorvane-Entwickler&lt;br&gt;&lt;br&gt;Fragen und Anregungen richten Sie bitte an&lt;br&gt;&lt;a href="https://zorvane.github.io/contact.html"&gt;zorvane.github.io/contact.html&lt;/a&gt;&lt;br&gt;&lt;br&gt;oder schreiben Sie an unsere Mailingliste&lt;br&gt;&lt;a href="mailto:zorvane@googlegroups.com"&gt;zorvane@googlegroups.com&lt;/a&gt;.</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;&lt;br&gt; Built with Qt </source>
+        <translation>&lt;br&gt;&lt;br&gt; Erstellt mit Qt </translation>
+    </message>
+    <message>
+        <source> and GPGME </source>
+        <translation> und GPGME </translation>
+    </message>
+    <message>
+        <source>There is one unencrypted file in attachment folder</source>
+        <translation>Im Anhangsordner liegt eine unverschlüsselte Datei</translation>
+    </message>
+    <message>
+        <source>There are </source>
+        <translation>Im Anhangsordner liegen </translation>
+    </message>
+    <message>
+        <source> unencrypted files in attachment folder</source>
+        <translation> unverschlüsselte Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>QuitDialog</name>
+    <message>
+        <source>Unsaved files</source>
+        <translation>Ungespeicherte Dateien</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;%1 files contain unsaved information.&lt;br/&gt;Save the changes before closing?&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;%1 Dateien enthalten ungespeicherte Änderungen.&lt;br/&gt;Sollen die Änderungen vor dem Schließen gespeichert werden?&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>Check the files you want to save:</source>
+        <translation>Markieren Sie die Dateien, die gespeichert werden sollen:</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
+        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>TextEdit</name>
+    <message>
+        <source>untitled</source>
+        <translation>unbenannt</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht gelesen werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Save file </source>
+        <translation>Datei speichern </translation>
+    </message>
+    <message>
+        <source>Unsaved document</source>
+        <translation>Ungespeichertes Dokument</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;The document "%1" has been modified.&lt;br/&gt;Do you want to save your changes?&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;Das Dokument "%1" wurde geändert.&lt;br/&gt;Wollen Sie die Änderungen speichern?&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
+        <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyDetailsDialog</name>
+    <message>
+        <source>Signaturedetails</source>
+        <translation>Signaturdetails</translation>
+    </message>
+    <message>
+        <source>Error Validating signature</source>
+        <translation>Fehler beim Überprüfen der Signatur</translation>
+    </message>
+    <message>
+        <source>Text was partially signed on
+ %1 by:
+</source>
+        <translation>Der Text wurde teilweise am
+ %1 signiert von:
+</translation>
+    </message>
+    <message>
+        <source>Text was completely signed on
+ %1 by:
+</source>
+        <translation>Der Text wurde vollständig am
+ %1 signiert von:
+</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyKeyDetailBox</name>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>EMail:</source>
+        <translation>E-Mail:</translation>
+    </message>
+    <message>
+        <source>Fingerprint:</source>
+        <translation>Fingerabdruck:</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Key not present with id 0x</source>
+        <translation>Kein Schlüssel vorhanden mit der ID 0x</translation>
+    </message>
+    <message>
+        <source>Key not present in keylist</source>
+        <translation>Schlüssel nicht in der Schlüsselliste</translation>
+    </message>
+    <message>
+        <source>Import from keyserver</source>
+        <translation>Vom Schlüsselserver importieren</translation>
+    </message>
+    <message>
+        <source>Error for key with id 0x</source>
+        <translation>Fehler beim Schlüssel mit der ID 0x</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyNotification</name>
+    <message>
+        <source>Show detailed verify information</source>
+        <translation>Ausführliche Prüfergebnisse anzeigen</translation>
+    </message>
+    <message>
+        <source>Import missing key from Keyserver</source>
+        <translation>Fehlenden Schlüssel vom Schlüsselserver importieren</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Key not present with id 0x</source>
+        <translation>Kein Schlüssel vorhanden mit der ID 0x</translation>
+    </message>
+    <message>
+        <source>Error for key with fingerprint </source>
+        <translation>Fehler beim Schlüssel mit dem Fingerabdruck </translation>
+    </message>
+    <message>
+        <source>Error validating signature by: </source>
+        <translation>Fehler beim Überprüfen der Signatur von: </translation>
+    </message>
+    <message>
+        <source>Text was completely signed by: </source>
+        <translation>Der Text wurde vollständig signiert von: </translation>
+    </message>
+    <message>
+        <source>Text was partially signed by: </source>
+        <translation>Der Text wurde teilweise signiert von: </translation>
+    </message>
+</context>
 </TS>

@@ -86,6 +86,9 @@ public:
     GpgKey getKeyById(const QString &id) const;
     // First cached key whose fingerprint equals FPR exactly (no spaces); an empty record when none.
     GpgKey getKeyByFpr(const QString &fpr) const;
+    // The cached key list, rebuilt before any other receiver of keyDBChanged runs; key lists
+    // show it instead of listing the keyring once more.
+    const GpgKeyList &getKeys() const { return keyList; }
     // The engine's key record for an id or fingerprint, secret key first, then public; null when
     // absent. The caller owns the reference (gpgme_key_unref).
     gpgme_key_t getKeyDetails(const QString &uid);
@@ -161,7 +164,11 @@ private slots:
     void refreshKeyList();
 
 private:
+    static gpgme_error_t statusCb(void *hook, const char *keyword, const char *args);
     gpgme_key_t firstPublicKey(const QString &uid);
+    void beginPasswordAttempts();
+    bool retryAfterBadPassword(gpgme_error_t err, int attempt, bool keepEarlierAnswers = true);
+    void endPasswordAttempts(gpgme_error_t err);
     bool rememberPassword();
     void showCritical(const QString &title, const QString &text);
 
@@ -173,8 +180,16 @@ private:
     GpgKeyList keyList;
     QString gpgBinPath;
     QString gpgHomePath;
-    // Set while an operation is retried after a wrong password: the next question shows it.
-    bool retryAfterBadPassword = false;
+    // GnuPG in loopback mode ends an operation at the first wrong password, so the operation is
+    // run again. Within one operation the answers of the last run are kept, so that on the next
+    // run the questions before the refused one are answered again and only the refused one is
+    // asked anew (two signers with different passwords). Wiped when the operation ends.
+    bool passwordRetry = false;
+    // The code of GnuPG's last FAILURE or ERROR status line: GPGME calls some failed signings
+    // and secret key exports a success.
+    gpgme_error_t lastFailure = 0;
+    QList<QByteArray> runAnswers;
+    QList<QByteArray> acceptedAnswers;
 };
 
 } // namespace GpgME

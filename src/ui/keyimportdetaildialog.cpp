@@ -39,6 +39,8 @@ void KeyImportDetailDialog::createGeneralInfoBox()
 {
     m_generalInfoBox = new QGroupBox(tr("Genral key import info"), this);
     auto *grid = new QGridLayout(m_generalInfoBox);
+    // Numbers right beside their captions, not pushed to the middle of the box.
+    grid->setColumnStretch(1, 1);
 
     grid->addWidget(new QLabel(tr("Considered:")), 1, 0);
     grid->addWidget(new QLabel(QString::number(m_result.considered)), 1, 1);

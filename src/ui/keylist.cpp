@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -171,8 +172,9 @@ public:
 
     QString idAt(int row) const { return m_keys.at(m_order.at(row)).id; }
 
-    void check(const QStringList &keyIds)
+    void check(const QStringList &keyIdList)
     {
+        const QSet<QString> keyIds(keyIdList.cbegin(), keyIdList.cend());
         for (int row = 0; row < int(m_order.size()); ++row) {
             const int keyIndex = m_order.at(row);
             if (!m_checked.at(keyIndex) && keyIds.contains(m_keys.at(keyIndex).id)) {
@@ -229,6 +231,8 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent)
     , m_popupMenu(new QMenu(this))
 {
     m_keyList->setModel(m_model);
+    // The style's minimum would widen the narrow check and secret-key columns.
+    m_keyList->horizontalHeader()->setMinimumSectionSize(20);
     m_keyList->setColumnWidth(CheckColumn, 24);
     m_keyList->setColumnWidth(SecretColumn, 20);
     m_keyList->setColumnHidden(IdColumn, true);
@@ -258,7 +262,9 @@ KeyList::~KeyList() = default;
 void KeyList::refresh()
 {
     const QStringList checked = getChecked();
-    m_model->setKeys(m_ctx->listKeys());
+    // The context has just rebuilt its cache (its own keyDBChanged receiver runs first), so
+    // the rows come from there rather than from one more listing of the keyring.
+    m_model->setKeys(m_ctx->getKeys());
     m_model->check(checked);
 }
 
@@ -343,9 +349,11 @@ void KeyList::dropEvent(QDropEvent *event)
         const QList<QUrl> urls = mimeData->urls();
         for (const QUrl &url : urls) {
             QFile file(url.toLocalFile());
-            if (!file.open(QIODevice::ReadOnly))
-                qDebug() << "Couldn't Open File: " + url.toString();
-            const QByteArray inBuffer = file.readAll();
+            QByteArray inBuffer;
+            if (file.open(QIODevice::ReadOnly))
+                inBuffer = file.readAll();
+            else
+                qDebug().noquote() << QStringLiteral("Couldn't Open File: ") + url.toString();
             importKeys(inBuffer);
             file.close();
         }

@@ -6,6 +6,7 @@
 #include "ui/keygendialog.h"
 #include "ui/keyimportdetaildialog.h"
 #include "ui/keylist.h"
+#include "ui/keyserverimportdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,8 +81,7 @@ void KeyMgmt::createActions()
 
     importKeyFromKeyServerAct = make(tr("&Keyserver"), "importKeyFromKeyServerAct",
                                      ":/import_key_from_server.png", tr("Import New Key From Keyserver"));
-    // Enabled with the keyserver dialog.
-    importKeyFromKeyServerAct->setEnabled(false);
+    connect(importKeyFromKeyServerAct, &QAction::triggered, this, &KeyMgmt::importKeyFromKeyServer);
 
     exportKeyToClipboardAct = make(tr("Export To &Clipboard"), "exportKeyToClipboardAct",
                                    ":/export_key_to_clipboard.png", tr("Export Selected Key(s) To Clipboard"));
@@ -173,6 +173,13 @@ void KeyMgmt::importKeyFromFile()
 void KeyMgmt::importKeyFromClipboard()
 {
     importKeys(QApplication::clipboard()->text(QClipboard::Clipboard).toLatin1());
+}
+
+void KeyMgmt::importKeyFromKeyServer()
+{
+    // Modal, but shown without a loop of its own: the call returns at once.
+    importDialog = new KeyServerImportDialog(mCtx, mKeyList, this);
+    importDialog->show();
 }
 
 void KeyMgmt::exportKeyToFile()

@@ -10,6 +10,7 @@ class QMenu;
 class QToolBar;
 
 class KeyList;
+class KeyServerImportDialog;
 
 namespace GpgME {
 class GpgContext;
@@ -33,6 +34,7 @@ public:
 public slots:
     void importKeyFromFile();
     void importKeyFromClipboard();
+    void importKeyFromKeyServer();
     void importKeys(QByteArray inBuffer);
     void exportKeyToFile();
     void exportKeyToClipboard();
@@ -55,6 +57,7 @@ private:
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;
+    KeyServerImportDialog *importDialog = nullptr; // the last one opened
 
     QMenu *fileMenu = nullptr;
     QMenu *keyMenu = nullptr;

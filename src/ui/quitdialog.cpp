@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QuitDialog::QuitDialog(QWidget *parent, QHash<int, QString> unsavedDocs)
     : QDialog(parent)
     , m_fileList(new QTableWidget(this))
@@ -28,10 +30,9 @@ QuitDialog::QuitDialog(QWidget *parent, QHash<int, QString> unsavedDocs)
     m_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_fileList->setFocusPolicy(Qt::NoFocus);
 
-    // Rows follow the map's order taken from its end; nothing depends on it.
-    QList<int> tabIds;
-    for (auto it = unsavedDocs.cbegin(); it != unsavedDocs.cend(); ++it)
-        tabIds.prepend(it.key());
+    // One row per document, in tab order.
+    QList<int> tabIds = unsavedDocs.keys();
+    std::sort(tabIds.begin(), tabIds.end());
     m_fileList->setRowCount(int(tabIds.size()));
     int row = 0;
     for (int tabId : std::as_const(tabIds)) {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class GpgKey;
+class KeyList;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTextEdit;
+
+namespace GpgME {
+class GpgContext;
+}
+
+// The state of the verification bar; it picks the label's colour.
+typedef enum {
+    VERIFY_LABEL_OK = 0,    // every signature is valid
+    VERIFY_LABEL_WARN = 1,  // a signer key is missing, or another error than a bad signature
+    VERIFY_LABEL_ERROR = 2, // a signature is bad
+} verify_label_status;
+
+// The bar under an editor page's text that says who signed it. It verifies the text itself,
+// again on every keyring change, and hides as soon as the text is edited.
+class VerifyNotification : public QWidget
+{
+    Q_OBJECT
+
+public:
+    VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit);
+
+    void setVerifyLabel(const QString &text, verify_label_status status);
+    void showImportAction(bool visible);
+
+    // The keyring's key for a signature's fpr, which GnuPG gives as the 40-digit fingerprint
+    // or, for signatures without one, as the 16-digit key id. Empty when absent.
+    static GpgKey signerKey(GpgME::GpgContext *ctx, const QString &fpr);
+
+public slots:
+    // Verifies the text and updates label, colour and the import action. False, with nothing
+    // changed, when the engine returns no signature list.
+    bool refresh();
+    void showVerifyDetails();
+    void importFromKeyserver();
+
+private:
+    QLabel *m_verifyLabel;
+    QPushButton *m_detailsButton;
+    QMenu *m_detailMenu;
+    QAction *m_showVerifyDetailsAct;
+    QAction *m_importFromKeyserverAct;
+    GpgME::GpgContext *m_ctx;
+    KeyList *m_keyList;
+    // The page's editor; a tab can close while this bar lives on elsewhere.
+    QPointer<QTextEdit> m_textPage;
+    QStringList m_keysNotInList; // the signer ids the last refresh found missing, each once
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+// A small HKP keyserver on 127.0.0.1 for the keyserver tests: it records every request and
+// answers through a handler that each test sets.
+
+#include <QByteArray>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+
+class FakeKeyServer : public QObject
+{
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "text/plain";
+    };
+    struct Request {
+        QString path;
+        QUrlQuery query;
+        QString value(const char *name) const
+        {
+            return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+        }
+    };
+
+    std::function<Answer(const Request &)> handler;
+    QList<Request> requests;
+
+    FakeKeyServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+
+    // A port on which nothing listens.
+    static quint16 deadPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return probe.serverPort();
+    }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        socket->setParent(this);
+        auto *buffer = new QByteArray;
+        connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+            delete buffer;
+            socket->deleteLater();
+        });
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            if (!buffer->contains("\r\n\r\n"))
+                return;
+            const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
+            buffer->clear();
+            const QUrl target(QString::fromLatin1(requestLine.value(1)));
+            Request request{target.path(), QUrlQuery(target)};
+            requests << request;
+            const Answer answer = handler ? handler(request) : Answer{404, "Not Found"};
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Whatever\r\n";
+            head += "Content-Type: " + answer.contentType + "\r\n";
+            head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+            head += "Connection: close\r\n\r\n";
+            socket->write(head + answer.body);
+            socket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer m_server;
+};
