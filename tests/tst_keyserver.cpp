@@ -5,6 +5,7 @@
 #include "gpg/gpgcontext.h"
 #include "testsupport.h"
 #include "ui/keyimportdetaildialog.h"
+#include "ui/keymgmt.h"
 #include "ui/keyserverimportdialog.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ private slots:
     void activationImportsAndServerRejoinsList();
     void keepRequestedKeys_data();
     void keepRequestedKeys();
+    void keyManagementOpensDialog();
 
 private:
     KeyServerImportDialog *dialog();
@@ -423,6 +425,10 @@ void KeyServerTest::keepRequestedKeys_data()
     QTest::newRow("not sent") << both << BobFpr << QStringList();
     QTest::newRow("not an id") << both << QStringLiteral("alice") << QStringList();
     QTest::newRow("empty id") << both << QString() << QStringList();
+    // A server has no business sending secret keys; at most their public part is kept.
+    QTest::newRow("secret key block") << TestSupport::readFixture(QStringLiteral("dave_nopass_sec.asc"))
+                                      << QStringLiteral("D0575D3635994967")
+                                      << QStringList{QStringLiteral("A1900EA8B4D31C7DA38A33C8D0575D3635994967")};
     QTest::newRow("no key material") << QByteArray("<html>Not Found</html>") << AliceFpr << QStringList();
 }
 
@@ -436,6 +442,7 @@ void KeyServerTest::keepRequestedKeys()
     QStringList fprs;
     if (!result.isEmpty()) {
         QVERIFY(result.startsWith("-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+        QVERIFY(!result.contains("PRIVATE KEY"));
         const QByteArray shown = m_app->gpg({QStringLiteral("--with-colons"), QStringLiteral("--import-options"),
                                              QStringLiteral("show-only"), QStringLiteral("--import")},
                                             result);
@@ -448,6 +455,23 @@ void KeyServerTest::keepRequestedKeys()
     }
     QCOMPARE(fprs, kept);
     QVERIFY(keyringFingerprints(*m_app).isEmpty());
+}
+
+void KeyServerTest::keyManagementOpensDialog()
+{
+    KeyMgmt keyMgmt(m_ctx.get());
+    QAction *act = keyMgmt.findChild<QAction *>(QStringLiteral("importKeyFromKeyServerAct"));
+    QVERIFY(act->isEnabled());
+    act->trigger(); // returns at once: the dialog is modal without a loop of its own
+    const QList<KeyServerImportDialog *> dialogs = keyMgmt.findChildren<KeyServerImportDialog *>();
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first()->isVisible());
+    QVERIFY(dialogs.first()->isModal());
+    dialogs.first()->close();
+
+    // Each request gets a dialog of its own; closed ones stay children of the window.
+    act->trigger();
+    QCOMPARE(keyMgmt.findChildren<KeyServerImportDialog *>().size(), 2);
 }
 
 QTEST_MAIN(KeyServerTest)

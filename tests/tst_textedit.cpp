@@ -162,8 +162,13 @@ private slots:
 void TestTextEdit::untitledNumbersAreNotReused()
 {
     TextEdit edit;
+    QVERIFY(edit.tabWidget()->isMovable());
+    QVERIFY(edit.tabWidget()->tabsClosable());
+    QVERIFY(edit.tabWidget()->documentMode());
+    QVERIFY(!edit.acceptDrops());
     QCOMPARE(edit.tabCount(), 1);
     QCOMPARE(tabTitle(edit), QStringLiteral("untitled1.txt"));
+    QVERIFY(!edit.curTextPage()->acceptRichText());
     edit.closeTab();
     QCOMPARE(edit.tabCount(), 0);
     QCOMPARE(edit.tabWidget()->currentIndex(), -1);

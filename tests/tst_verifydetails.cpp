@@ -110,6 +110,8 @@ BoxView okBox(const QString &name, const QString &email, const QString &fpr)
 
 } // namespace
 
+Q_DECLARE_METATYPE(BoxView)
+
 class VerifyDetailsTest : public QObject
 {
     Q_OBJECT
@@ -317,8 +319,6 @@ void VerifyDetailsTest::noSignatureLeavesContentEmpty()
     QVERIFY(view.boxes.isEmpty());
     QVERIFY(!view.closeButton);
 }
-
-Q_DECLARE_METATYPE(BoxView)
 
 QTEST_MAIN(VerifyDetailsTest)
 #include "tst_verifydetails.moc"

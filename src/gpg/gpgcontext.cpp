@@ -34,6 +34,13 @@ void wipe(QString &text)
     text.clear();
 }
 
+void wipe(QList<QByteArray> &list)
+{
+    for (QByteArray &bytes : list)
+        wipe(bytes);
+    list.clear();
+}
+
 void releaseData(gpgme_data_t &data)
 {
     if (data)
@@ -72,6 +79,7 @@ GpgContext::GpgContext(QObject *parent)
         // Every password request then reaches passphraseCb instead of a pinentry program.
         checkErr(gpgme_set_pinentry_mode(context, GPGME_PINENTRY_MODE_LOOPBACK));
         gpgme_set_passphrase_cb(context, passphraseCb, this);
+        gpgme_set_status_cb(context, statusCb, this);
     }
 
     if (QCoreApplication::instance() && QCoreApplication::arguments().contains(QStringLiteral("-d")))
@@ -209,6 +217,17 @@ gpgme_error_t GpgContext::checkErr(gpgme_error_t err, const QString &comment)
     return err;
 }
 
+gpgme_error_t GpgContext::statusCb(void *hook, const char *keyword, const char *args)
+{
+    if (keyword && args && (!std::strcmp(keyword, "FAILURE") || !std::strcmp(keyword, "ERROR"))) {
+        // "FAILURE <location> <error code>", "ERROR <location> <error code>"
+        const QList<QByteArray> parts = QByteArray(args).split(' ');
+        if (parts.size() >= 2)
+            static_cast<GpgContext *>(hook)->lastFailure = parts.at(1).toUInt();
+    }
+    return 0;
+}
+
 gpgme_key_t GpgContext::firstPublicKey(const QString &uid)
 {
     const QByteArray pattern = uid.toUtf8();
@@ -324,6 +343,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
 
     if (!context)
         lastError = gpg_error(GPG_ERR_INV_ENGINE);
+    beginPasswordAttempts();
     for (int attempt = 1; context && attempt <= PasswordAttempts; ++attempt) {
         releaseData(dataIn);
         releaseData(dataOut);
@@ -334,11 +354,10 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
         if (lastError)
             break;
         lastError = checkErr(gpgme_op_decrypt(context, dataIn, dataOut));
-        if (gpgme_err_code(lastError) != GPG_ERR_BAD_PASSPHRASE || attempt == PasswordAttempts)
+        if (!retryAfterBadPassword(lastError, attempt))
             break;
-        retryAfterBadPassword = true;
     }
-    retryAfterBadPassword = false;
+    endPasswordAttempts(lastError);
 
     const gpgme_err_code_t code = gpgme_err_code(lastError);
     if (dataIn && dataOut) {
@@ -372,9 +391,6 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
         releaseData(dataIn);
         releaseData(dataOut);
         outBuffer->clear();
-        // The cached password was just refused; it must not linger.
-        if (finalCode == GPG_ERR_BAD_PASSPHRASE)
-            clearPasswordCache();
         showCritical(tr("Error decrypting:"), errorText);
         return false;
     }
@@ -398,6 +414,7 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
     }
 
     gpgme_error_t err = 0;
+    int signers = 0;
     gpgme_signers_clear(context);
     for (const QString &uid : *uidList) {
         gpgme_key_t key = firstPublicKey(uid);
@@ -406,13 +423,15 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
             err = checkErr(gpg_error(GPG_ERR_NO_SECKEY));
             break;
         }
-        checkErr(gpgme_signers_add(context, key));
+        if (!checkErr(gpgme_signers_add(context, key)))
+            ++signers;
         gpgme_key_unref(key);
     }
 
     gpgme_data_t dataIn = nullptr;
     gpgme_data_t dataOut = nullptr;
-    for (int attempt = 1; !err && attempt <= PasswordAttempts; ++attempt) {
+    beginPasswordAttempts();
+    for (int attempt = 1; attempt <= PasswordAttempts && (attempt > 1 || !err); ++attempt) {
         releaseData(dataIn);
         releaseData(dataOut);
         err = checkErr(gpgme_data_new_from_mem(&dataIn, inBuffer.constData(),
@@ -421,12 +440,22 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
             err = checkErr(gpgme_data_new(&dataOut));
         if (err)
             break;
+        lastFailure = 0;
         err = checkErr(gpgme_op_sign(context, dataIn, dataOut, GPGME_SIG_MODE_CLEAR));
-        if (gpgme_err_code(err) != GPG_ERR_BAD_PASSPHRASE || attempt == PasswordAttempts)
+        if (!err) {
+            // With several signers GPGME reports success even when GnuPG gave up on one of
+            // them (a refused password), leaving a text without its signature.
+            gpgme_sign_result_t result = gpgme_op_sign_result(context);
+            int made = 0;
+            for (gpgme_new_signature_t s = result ? result->signatures : nullptr; s; s = s->next)
+                ++made;
+            if (!result || result->invalid_signers || made != signers)
+                err = checkErr(lastFailure ? lastFailure : gpg_error(GPG_ERR_GENERAL));
+        }
+        if (!retryAfterBadPassword(err, attempt))
             break;
-        retryAfterBadPassword = true;
     }
-    retryAfterBadPassword = false;
+    endPasswordAttempts(err);
     gpgme_signers_clear(context);
     lastError = err;
 
@@ -438,13 +467,10 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
     if (err) {
         releaseData(dataIn);
         releaseData(dataOut);
-        if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
-            clearPasswordCache();
         showCritical(tr("Error signing:"), gpgErrString(err));
         return false;
     }
 
-    gpgme_op_sign_result(context);
     err = checkErr(readToBuffer(dataOut, outBuffer));
     releaseData(dataIn);
     releaseData(dataOut);
@@ -504,15 +530,25 @@ gpgme_error_t GpgContext::passphraseCb(void *hook, const char *uid_hint, const c
 gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passphrase_info*/,
                                      int last_was_bad, int fd)
 {
+    // On a repeated run the questions before the refused one get their accepted answers again.
+    const qsizetype index = runAnswers.size();
+    if (passwordRetry && index < acceptedAnswers.size()) {
+        const QByteArray &answer = acceptedAnswers.at(index);
+        if ((!answer.isEmpty() && gpgme_io_writen(fd, answer.constData(), static_cast<size_t>(answer.size())))
+            || gpgme_io_writen(fd, "\n", 1))
+            qDebug() << "something is terribly broken";
+        runAnswers.append(QByteArray(answer.constData(), answer.size()));
+        return 0;
+    }
+
     QString text;
     QString hint = QString::fromUtf8(uid_hint ? uid_hint : "");
 
-    // In loopback mode GnuPG fails at once on a wrong password; the retry carries the flag.
-    if (last_was_bad || retryAfterBadPassword) {
+    // In loopback mode GnuPG fails at once on a wrong password; the repeated run carries the flag.
+    if (last_was_bad || (passwordRetry && index == acceptedAnswers.size())) {
         text += QStringLiteral("<i>") + tr("Wrong password") + QStringLiteral(".</i><br><br>\n\n");
         clearPasswordCache();
     }
-    retryAfterBadPassword = false;
 
     if (!hint.isEmpty()) {
         const qsizetype space = hint.indexOf(QLatin1Char(' '));
@@ -551,9 +587,11 @@ gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passph
         }
     }
 
-    if (!cancelled && !passwordCache.isEmpty()) {
-        if (gpgme_io_writen(fd, passwordCache.constData(), static_cast<size_t>(passwordCache.size())))
+    if (!cancelled) {
+        if (!passwordCache.isEmpty()
+            && gpgme_io_writen(fd, passwordCache.constData(), static_cast<size_t>(passwordCache.size())))
             qDebug() << "something is terribly broken";
+        runAnswers.append(QByteArray(passwordCache.constData(), passwordCache.size()));
     }
     if (gpgme_io_writen(fd, "\n", 1))
         qDebug() << "something is terribly broken";
@@ -564,6 +602,40 @@ gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passph
 void GpgContext::clearPasswordCache()
 {
     wipe(passwordCache);
+}
+
+void GpgContext::beginPasswordAttempts()
+{
+    passwordRetry = false;
+    wipe(runAnswers);
+    wipe(acceptedAnswers);
+}
+
+bool GpgContext::retryAfterBadPassword(gpgme_error_t err, int attempt, bool keepEarlierAnswers)
+{
+    if (gpgme_err_code(err) != GPG_ERR_BAD_PASSPHRASE || attempt >= PasswordAttempts)
+        return false;
+    // The last answer of this run is the one GnuPG refused.
+    wipe(acceptedAnswers);
+    acceptedAnswers.swap(runAnswers);
+    if (!keepEarlierAnswers)
+        wipe(acceptedAnswers);
+    if (!acceptedAnswers.isEmpty()) {
+        wipe(acceptedAnswers.last());
+        acceptedAnswers.removeLast();
+    }
+    passwordRetry = true;
+    return true;
+}
+
+void GpgContext::endPasswordAttempts(gpgme_error_t err)
+{
+    passwordRetry = false;
+    wipe(runAnswers);
+    wipe(acceptedAnswers);
+    // A password GnuPG refused must not be offered again.
+    if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
+        clearPasswordCache();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -643,24 +715,31 @@ gpgme_error_t GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuf
         const QByteArray pattern = uid.toUtf8();
         gpgme_data_t data = nullptr;
         gpgme_error_t err = 0;
+        beginPasswordAttempts();
         for (int attempt = 1; attempt <= PasswordAttempts; ++attempt) {
             releaseData(data);
             err = checkErr(gpgme_data_new(&data));
             if (err)
                 break;
+            lastFailure = 0;
             err = checkErr(gpgme_op_export(context, pattern.constData(), GPGME_EXPORT_MODE_SECRET, data));
-            if (gpgme_err_code(err) != GPG_ERR_BAD_PASSPHRASE || attempt == PasswordAttempts)
+            // GnuPG skips a key part whose password it refused and GPGME still reports success.
+            if (!err && lastFailure)
+                err = checkErr(lastFailure);
+            // GnuPG goes on after a refused part (primary key, then each subkey), so which answer
+            // was wrong is unknown: the next run asks again from the first question.
+            if (!retryAfterBadPassword(err, attempt, false))
                 break;
-            retryAfterBadPassword = true;
         }
-        retryAfterBadPassword = false;
+        endPasswordAttempts(err);
         lastError = err;
         if (!err)
             lastError = checkErr(readToBuffer(data, outBuffer));
+        // A key without secret part exports nothing, and that is no success.
+        if (!lastError && outBuffer->isEmpty())
+            lastError = gpg_error(GPG_ERR_NO_SECKEY);
         releaseData(data);
-        if (gpgme_err_code(err) == GPG_ERR_BAD_PASSPHRASE)
-            clearPasswordCache();
-        else if (!rememberPassword())
+        if (!rememberPassword())
             clearPasswordCache();
         if (lastError)
             outBuffer->clear();

@@ -164,7 +164,11 @@ private slots:
     void refreshKeyList();
 
 private:
+    static gpgme_error_t statusCb(void *hook, const char *keyword, const char *args);
     gpgme_key_t firstPublicKey(const QString &uid);
+    void beginPasswordAttempts();
+    bool retryAfterBadPassword(gpgme_error_t err, int attempt, bool keepEarlierAnswers = true);
+    void endPasswordAttempts(gpgme_error_t err);
     bool rememberPassword();
     void showCritical(const QString &title, const QString &text);
 
@@ -176,8 +180,16 @@ private:
     GpgKeyList keyList;
     QString gpgBinPath;
     QString gpgHomePath;
-    // Set while an operation is retried after a wrong password: the next question shows it.
-    bool retryAfterBadPassword = false;
+    // GnuPG in loopback mode ends an operation at the first wrong password, so the operation is
+    // run again. Within one operation the answers of the last run are kept, so that on the next
+    // run the questions before the refused one are answered again and only the refused one is
+    // asked anew (two signers with different passwords). Wiped when the operation ends.
+    bool passwordRetry = false;
+    // The code of GnuPG's last FAILURE or ERROR status line: GPGME calls some failed signings
+    // and secret key exports a success.
+    gpgme_error_t lastFailure = 0;
+    QList<QByteArray> runAnswers;
+    QList<QByteArray> acceptedAnswers;
 };
 
 } // namespace GpgME

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -171,8 +172,9 @@ public:
 
     QString idAt(int row) const { return m_keys.at(m_order.at(row)).id; }
 
-    void check(const QStringList &keyIds)
+    void check(const QStringList &keyIdList)
     {
+        const QSet<QString> keyIds(keyIdList.cbegin(), keyIdList.cend());
         for (int row = 0; row < int(m_order.size()); ++row) {
             const int keyIndex = m_order.at(row);
             if (!m_checked.at(keyIndex) && keyIds.contains(m_keys.at(keyIndex).id)) {

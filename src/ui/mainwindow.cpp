@@ -70,7 +70,6 @@ MainWindow::MainWindow(const QStringList &arguments)
     setCentralWidget(m_edit);
 
     m_keyList = new KeyList(m_ctx, nullptr);
-    m_attachmentDockCreated = false;
 
     m_attachmentTimer = new QTimer(this);
     connect(m_attachmentTimer, &QTimer::timeout, this, &MainWindow::checkAttachmentFolder);
@@ -616,7 +615,7 @@ void MainWindow::about()
     auto *layout = new QGridLayout(&dialog);
     layout->addWidget(logo, 0, 0, 1, 3, Qt::AlignHCenter);
     layout->addWidget(text, 1, 0, 1, 3);
-    layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Fixed), 2, 1, 1, 1);
+    layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Fixed, QSizePolicy::Fixed), 2, 1);
     layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 3, 0);
     layout->addWidget(closeButton, 3, 1);
     layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 3, 2);

@@ -96,8 +96,6 @@ private:
     KeyList *m_keyList = nullptr;
     KeyMgmt *m_keyMgmt = nullptr;
     QDockWidget *m_keyListDock = nullptr;
-    QDockWidget *m_attachmentDock = nullptr;
-    bool m_attachmentDockCreated = false;
     QLabel *m_statusBarIcon = nullptr;
     QTimer *m_attachmentTimer = nullptr;
 

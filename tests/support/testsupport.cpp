@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>
@@ -67,6 +69,42 @@ bool TestAppDir::importFixture(const QString &name) const
 
 namespace TestSupport {
 
+namespace {
+
+bool isPasswordQuestion(QWidget *w)
+{
+    return qobject_cast<QInputDialog *>(w) && w->objectName() == QLatin1String("passwordDialog");
+}
+
+void answerQuestion(QWidget *w, const QString &password, SeenPrompt *seen)
+{
+    auto *dialog = qobject_cast<QInputDialog *>(w);
+    if (seen) {
+        seen->seen = true;
+        seen->title = dialog->windowTitle();
+        seen->text = dialog->labelText();
+    }
+    if (password.isNull()) {
+        dialog->reject();
+        return;
+    }
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit")))
+        edit->setText(password);
+    else
+        dialog->setTextValue(password);
+    dialog->accept();
+}
+
+void recordBox(QMessageBox *box, SeenBox *seen)
+{
+    seen->seen = true;
+    seen->title = box->windowTitle();
+    seen->text = box->text();
+    seen->icon = box->icon();
+}
+
+} // namespace
+
 QString fixturePath(const QString &name)
 {
     return QStringLiteral(ZORVANE_TEST_FIXTURES "/") + name;
@@ -102,12 +140,8 @@ void answerMessageBox(QMessageBox::StandardButton button, SeenBox *seen, int tim
         auto *box = qobject_cast<QMessageBox *>(w);
         if (!box)
             return false;
-        if (seen) {
-            seen->seen = true;
-            seen->title = box->windowTitle();
-            seen->text = box->text();
-            seen->icon = box->icon();
-        }
+        if (seen)
+            recordBox(box, seen);
         QAbstractButton *b = box->button(button);
         if (b)
             b->click();
@@ -115,6 +149,49 @@ void answerMessageBox(QMessageBox::StandardButton button, SeenBox *seen, int tim
             box->reject();
         return true;
     }, timeoutMs);
+}
+
+
+void answerPassword(const QString &password, SeenPrompt *seen, int timeoutMs)
+{
+    onNextModal([password, seen](QWidget *w) {
+        if (!isPasswordQuestion(w))
+            return false;
+        answerQuestion(w, password, seen);
+        return true;
+    }, timeoutMs);
+}
+
+DialogAnswerer::DialogAnswerer(const QStringList &passwords)
+    : m_passwords(passwords)
+    , m_timer(new QTimer)
+{
+    m_timer->setInterval(10);
+    QObject::connect(m_timer, &QTimer::timeout, [this] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        if (isPasswordQuestion(w)) {
+            SeenPrompt seen;
+            const QString answer = m_passwords.isEmpty() ? QString() : m_passwords.takeFirst();
+            answerQuestion(w, answer, &seen);
+            prompts.append(seen);
+        } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            SeenBox seen;
+            recordBox(box, &seen);
+            boxes.append(seen);
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+        }
+    });
+    m_timer->start();
+}
+
+DialogAnswerer::~DialogAnswerer()
+{
+    delete m_timer;
 }
 
 } // namespace TestSupport

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -53,5 +54,37 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 void answerMessageBox(QMessageBox::StandardButton button, SeenBox *seen = nullptr, int timeoutMs = 20000);
+
+// The engine's password question is a QInputDialog named "passwordDialog" whose line edit is
+// named "passwordEdit"; its label is the question's rich text ("Wrong password." first after a
+// refused password, then "Enter Password for" and the key's user id).
+struct SeenPrompt {
+    bool seen = false;
+    QString title;
+    QString text;
+};
+
+// Answers the next password question with PASSWORD (typed into the line edit, then OK); a null
+// PASSWORD cancels it. Arm it, then trigger the operation.
+void answerPassword(const QString &password, SeenPrompt *seen = nullptr, int timeoutMs = 20000);
+
+// Answers every modal dialog that opens while it lives, so an unexpected one cannot hang a test:
+// password questions take PASSWORDS in turn (a null entry cancels; when they run out, further
+// questions are cancelled), message boxes are answered with OK. Everything seen is recorded.
+class DialogAnswerer
+{
+public:
+    explicit DialogAnswerer(const QStringList &passwords = QStringList());
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer &) = delete;
+    DialogAnswerer &operator=(const DialogAnswerer &) = delete;
+
+    QList<SeenPrompt> prompts;
+    QList<SeenBox> boxes;
+
+private:
+    QStringList m_passwords;
+    QTimer *m_timer;
+};
 
 } // namespace TestSupport
