@@ -1,4 +1,5 @@
 // The verification bar with real signatures, on its own and as the main window shows it.
+#include "hangguard.h"
 #include "keyserverfake.h"
 
 #include "app/settings.h"
@@ -253,6 +254,7 @@ void VerifyNotificationTest::detailsFromMenu()
     }, Wait);
     const QList<QAction *> actions = bar.findChild<QPushButton *>(QStringLiteral("detailsButton"))->menu()->actions();
     QCOMPARE(actions.first()->text(), QStringLiteral("Show detailed verify information"));
+    HangGuard guard;
     actions.first()->trigger();
     QCOMPARE(title, QStringLiteral("Signaturedetails"));
     QCOMPARE(boxTitle, Bob);
