@@ -112,8 +112,6 @@ BoxView okBox(const QString &name, const QString &email, const QString &fpr)
 
 } // namespace
 
-Q_DECLARE_METATYPE(BoxView)
-
 class VerifyDetailsTest : public QObject
 {
     Q_OBJECT
