@@ -22,7 +22,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -547,7 +546,18 @@ void KeyServerImportDialog::rememberKeyServer(const QString &keyServer)
 void KeyServerImportDialog::importKeys(const QByteArray &data)
 {
     const GpgImportInformation result = m_ctx->importKey(data);
-    new KeyImportDetailDialog(m_ctx, result, this);
+    // A fetch for a signer runs with this dialog hidden (and perhaps the details dialog that
+    // started it closed): show the result over the nearest window the user can see.
+    QWidget *owner = this;
+    if (!isVisible()) {
+        for (QWidget *w = parentWidget(); w; w = w->window()->parentWidget()) {
+            if (w->window()->isVisible()) {
+                owner = w->window();
+                break;
+            }
+        }
+    }
+    KeyImportDetailDialog dialog(m_ctx, result, owner);
 }
 
 QByteArray KeyServerImportDialog::keepRequestedKeys(const QByteArray &data, const QString &keyId)
