@@ -6,6 +6,8 @@
 #include "ui/keyimportdetaildialog.h"
 #include "ui/keylist.h"
 #include "ui/keymgmt.h"
+#include "ui/mainwindow.h"
+#include "ui/textedit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -171,6 +175,9 @@ private slots:
     void geometry_data();
     void geometry();
     void showsDetailsOfFirstSelected();
+    void mainWindowImportFromEditor();
+    void mainWindowShowsKeyDetails();
+    void mainWindowOpensKeyManagement();
 };
 
 void TestKeyMgmt::construction()
@@ -183,7 +190,7 @@ void TestKeyMgmt::construction()
 
     auto *toolbar = f.window->findChild<QToolBar *>(QStringLiteral("keytoolbar"));
     QVERIFY(toolbar);
-    auto *importButton = f.window->findChild<QToolButton *>(QStringLiteral("importButton"));
+    auto *importButton = f.window->findChild<QToolButton *>(QStringLiteral("keyImportButton"));
     QVERIFY(importButton);
     QCOMPARE(importButton->popupMode(), QToolButton::InstantPopup);
     QCOMPARE(importButton->text(), QStringLiteral("Import key from"));
@@ -465,6 +472,110 @@ void TestKeyMgmt::showsDetailsOfFirstSelected()
     action(f.window.get(), "showKeyDetailsAct")->trigger();
     // Jürgen's row is above Rita's (sorted by name).
     QCOMPARE(shownId, Juergen);
+}
+
+void TestKeyMgmt::mainWindowImportFromEditor()
+{
+    TestAppDir dir;
+    Settings().setValue(SettingsKeys::WizardShowWizard, false);
+    MainWindow w(QStringList{QStringLiteral("zorvane")});
+    auto alive = std::make_shared<bool>(true);
+    const QString text = QStringLiteral("Here is my key, Grüße:\n")
+                         + QString::fromLatin1(TestSupport::readFixture(QStringLiteral("keymgmt_rita_public.asc")))
+                         + QStringLiteral("\nbye\n");
+    QTextEdit *page = w.edit()->curTextPage();
+    page->setPlainText(text);
+    page->document()->setModified(false);
+
+    int results = 0;
+    QWidget *resultParent = nullptr;
+    arm(alive, [&](QWidget *d) {
+        if (!qobject_cast<KeyImportDetailDialog *>(d))
+            return false;
+        ++results;
+        resultParent = d->parentWidget();
+        qobject_cast<QDialog *>(d)->accept();
+        return true;
+    });
+    action(&w, "importKeyFromEditAct")->trigger();
+    *alive = false;
+
+    QCOMPARE(results, 1);
+    QCOMPARE(resultParent, static_cast<QWidget *>(w.keyManagement()));
+    QCOMPARE(page->toPlainText(), text);
+    QVERIFY(!page->document()->isModified());
+    QVERIFY(rowOf(w.mainKeyList(), Rita) >= 0);
+    QVERIFY(rowOf(w.keyManagement()->keyList(), Rita) >= 0);
+}
+
+void TestKeyMgmt::mainWindowShowsKeyDetails()
+{
+    TestAppDir dir;
+    QVERIFY(dir.importFixture(QStringLiteral("keymgmt_rita_public.asc")));
+    QVERIFY(dir.importFixture(QStringLiteral("keymgmt_juergen_public.asc")));
+    Settings().setValue(SettingsKeys::WizardShowWizard, false);
+    MainWindow w(QStringList{QStringLiteral("zorvane")});
+    auto alive = std::make_shared<bool>(true);
+    QAction *details = action(&w, "showKeyDetailsAct");
+    QVERIFY(details->isEnabled());
+
+    int shown = 0;
+    QString shownName;
+    QWidget *parent = nullptr;
+    arm(alive, [&](QWidget *d) {
+        if (!qobject_cast<KeyDetailsDialog *>(d))
+            return false;
+        ++shown;
+        parent = d->parentWidget();
+        for (QGroupBox *box : d->findChildren<QGroupBox *>()) {
+            auto *grid = qobject_cast<QGridLayout *>(box->layout());
+            if (box->title() == QStringLiteral("Owner details") && grid)
+                shownName = qobject_cast<QLabel *>(grid->itemAtPosition(0, 1)->widget())->text();
+        }
+        qobject_cast<QDialog *>(d)->reject();
+        return true;
+    });
+    // Nothing selected: nothing opens.
+    details->trigger();
+    QCOMPARE(shown, 0);
+
+    select(w.mainKeyList(), Rita);
+    details->trigger();
+    *alive = false;
+    QCOMPARE(shown, 1);
+    QCOMPARE(shownName, QStringLiteral("Rita Rsa"));
+    QCOMPARE(parent, static_cast<QWidget *>(&w));
+}
+
+void TestKeyMgmt::mainWindowOpensKeyManagement()
+{
+    TestAppDir dir;
+    QVERIFY(dir.importFixture(QStringLiteral("keymgmt_rita_public.asc")));
+    Settings().setValue(SettingsKeys::WizardShowWizard, false);
+    MainWindow w(QStringList{QStringLiteral("zorvane")});
+    KeyMgmt *km = w.keyManagement();
+    QVERIFY(km);
+    QVERIFY(!km->isVisible());
+    action(&w, "openKeyManagementAct")->trigger();
+    QVERIFY(km->isVisible());
+    QCOMPARE(km->parentWidget(), static_cast<QWidget *>(&w));
+
+    // Its export reports through the main window's status bar.
+    check(km->keyList(), Rita);
+    QTemporaryDir out;
+    auto alive = std::make_shared<bool>(true);
+    FileDialogSeen dialog;
+    answerFileDialog(alive, out.filePath(QStringLiteral("rita.asc")), &dialog);
+    action(km, "exportKeyToFileAct")->trigger();
+    *alive = false;
+    QVERIFY(dialog.seen);
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("key(s) exported"));
+
+    // Closing hides it; it is shown again later.
+    QVERIFY(km->close());
+    QVERIFY(!km->isVisible());
+    action(&w, "openKeyManagementAct")->trigger();
+    QVERIFY(km->isVisible());
 }
 
 QTEST_MAIN(TestKeyMgmt)
