@@ -96,6 +96,7 @@ private slots:
     void fetchTwoKeys();
     void hostileServerPlantsNoKey_data();
     void hostileServerPlantsNoKey();
+    void fetchFailure_data();
     void fetchFailure();
     void activationImportsAndServerRejoinsList();
     void keepRequestedKeys_data();
@@ -359,15 +360,29 @@ void KeyServerTest::hostileServerPlantsNoKey()
     QVERIFY(m_ctx->getKeyByFpr(MalloryFpr).id.isEmpty());
 }
 
+void KeyServerTest::fetchFailure_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("dialog shown") << true;
+    QTest::newRow("in the background") << false;
+}
+
 void KeyServerTest::fetchFailure()
 {
+    QFETCH(bool, shown);
     m_server->handler = [](const FakeKeyServer::Request &r) { return serveKeys(r, false); };
     KeyServerImportDialog *d = dialog();
+    if (shown)
+        d->show();
     ModalAnswerer answerer;
     d->import(QStringList{QStringLiteral("1111222233334444")});
     QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Error while contacting keyserver!"), Wait);
+    // A hidden dialog cannot show its label, so the failure comes up in a box.
+    if (!shown)
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxTexts, QStringList{"Error while contacting keyserver!"}, Wait);
+    else
+        QVERIFY(answerer.boxTexts.isEmpty());
     QCOMPARE(answerer.resultDialogs, 0);
-    QVERIFY(answerer.boxTexts.isEmpty());
     QVERIFY(keyringFingerprints(*m_app).isEmpty());
 }
 

@@ -142,7 +142,8 @@ void TestMainWindow::firstStart()
     QVERIFY(bar("fileToolBar")->isHidden());
     for (const char *name : {"cryptToolBar", "keyToolBar", "editToolBar", "specialEditToolBar"})
         QVERIFY2(bar(name)->isVisible(), name);
-    for (QToolBar *b : w->findChildren<QToolBar *>())
+    // Its own toolbars (the key management window, a child, has one too).
+    for (QToolBar *b : w->findChildren<QToolBar *>(Qt::FindDirectChildrenOnly))
         QCOMPARE(w->toolBarArea(b), Qt::TopToolBarArea);
 
     auto *dock = w->findChild<QDockWidget *>(QStringLiteral("EncryptDock"));
@@ -283,7 +284,8 @@ void TestMainWindow::menus()
     if (menu == QStringLiteral("&Keys")) {
         QMenu *import = m->actions().first()->menu();
         QVERIFY(import);
-        QVERIFY(entries(import).contains(QStringLiteral("&Editor")));
+        // The key management window's three import actions around the editor entry.
+        QCOMPARE(entries(import), QStringLiteral("&File|&Editor|&Clipboard|&Keyserver"));
         QVERIFY(!import->icon().isNull());
         QCOMPARE(w->findChild<QToolButton *>(QStringLiteral("importButton"))->menu(), import);
     }
@@ -305,7 +307,7 @@ void TestMainWindow::pendingActionsStayDisabled()
     TestAppDir dir;
     auto w = makeWindow();
     const char *pending[] = {"fileEncryptAct", "fileDecryptAct", "openSettingsAct",
-                             "startWizardAct", "showKeyDetailsAct", "openKeyManagementAct"};
+                             "startWizardAct"};
     for (const char *name : pending)
         QVERIFY2(!action(w.get(), name)->isEnabled(), name);
     // Tab changes enable the tab actions, never a pending one.

@@ -1,4 +1,5 @@
 // The verification details dialog and its per-signature boxes, with real signatures.
+#include "hangguard.h"
 #include "keyserverfake.h"
 
 #include "app/settings.h"
@@ -22,18 +23,19 @@
 
 #include <memory>
 
-namespace {
-
-const QString AliceFpr = QStringLiteral("AC6BD8F53A29B343387F4BC1D29E2DC2448718A3");
-const QString BobFpr = QStringLiteral("0FCC3065BD24A8902180902F85914B3E2E2F7571");
-constexpr int Wait = 30000;
-
 // What one box shows: its title and the rows of its grid as "caption|value".
 struct BoxView {
     QString title;
     QStringList rows;
     bool hasImportButton = false;
 };
+Q_DECLARE_METATYPE(BoxView)
+
+namespace {
+
+const QString AliceFpr = QStringLiteral("AC6BD8F53A29B343387F4BC1D29E2DC2448718A3");
+const QString BobFpr = QStringLiteral("0FCC3065BD24A8902180902F85914B3E2E2F7571");
+constexpr int Wait = 30000;
 
 struct DialogView {
     QString title;
@@ -110,8 +112,6 @@ BoxView okBox(const QString &name, const QString &email, const QString &fpr)
 
 } // namespace
 
-Q_DECLARE_METATYPE(BoxView)
-
 class VerifyDetailsTest : public QObject
 {
     Q_OBJECT
@@ -166,6 +166,7 @@ DialogView VerifyDetailsTest::open(const QString &text)
         dialog->close();
         return true;
     }, Wait);
+    HangGuard guard;
     new VerifyDetailsDialog(m_host.get(), m_ctx.get(), nullptr, m_edit);
     return view;
 }
@@ -298,6 +299,7 @@ void VerifyDetailsTest::missingKeyFetched()
         dialog->close();
         return true;
     }, Wait);
+    HangGuard guard;
     new VerifyDetailsDialog(m_host.get(), m_ctx.get(), nullptr, m_edit);
 
     QCOMPARE(before.boxes.size(), 1);

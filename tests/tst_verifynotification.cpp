@@ -1,4 +1,5 @@
 // The verification bar with real signatures, on its own and as the main window shows it.
+#include "hangguard.h"
 #include "keyserverfake.h"
 
 #include "app/settings.h"
@@ -173,6 +174,7 @@ void VerifyNotificationTest::missingKeyFetchedTurnsGreen()
     Settings().setValue(SettingsKeys::DefaultKeyServer, QStringLiteral("http://127.0.0.1"));
 
     m_edit->setPlainText(fixtureText("verify-alice-signed.txt"));
+    m_host->show();
     VerifyNotification bar(m_host.get(), m_ctx.get(), nullptr, m_edit);
     QVERIFY(bar.refresh());
     // Verified twice: the id is still asked for once only.
@@ -183,6 +185,7 @@ void VerifyNotificationTest::missingKeyFetchedTurnsGreen()
     // The fetch runs without showing the keyserver dialog; only the result dialog comes up.
     int resultDialogs = 0;
     bool keyserverDialogShown = false;
+    QWidget *resultOwner = nullptr;
     TestSupport::onNextModal([&](QWidget *w) {
         for (QWidget *top : QApplication::topLevelWidgets())
             keyserverDialogShown |= qobject_cast<KeyServerImportDialog *>(top) && top->isVisible();
@@ -190,6 +193,7 @@ void VerifyNotificationTest::missingKeyFetchedTurnsGreen()
         if (!dialog)
             return false;
         ++resultDialogs;
+        resultOwner = dialog->parentWidget();
         dialog->accept();
         return true;
     }, Wait);
@@ -199,6 +203,8 @@ void VerifyNotificationTest::missingKeyFetchedTurnsGreen()
     QVERIFY(!importAction(&bar)->isVisible());
     QCOMPARE(resultDialogs, 1);
     QVERIFY(!keyserverDialogShown);
+    // Shown over the window the user sees, not over the hidden keyserver dialog.
+    QCOMPARE(resultOwner, m_host.get());
     QCOMPARE(server.requests.size(), 1);
 }
 
@@ -253,6 +259,7 @@ void VerifyNotificationTest::detailsFromMenu()
     }, Wait);
     const QList<QAction *> actions = bar.findChild<QPushButton *>(QStringLiteral("detailsButton"))->menu()->actions();
     QCOMPARE(actions.first()->text(), QStringLiteral("Show detailed verify information"));
+    HangGuard guard;
     actions.first()->trigger();
     QCOMPARE(title, QStringLiteral("Signaturedetails"));
     QCOMPARE(boxTitle, Bob);

@@ -556,7 +556,7 @@ def banner(w=1000, h=64):
         f'<rect y="{h - 4}" width="{w}" height="4" fill="{BLUE}"/>'
     )
     # a faint row of keys drifting to the right edge
-    for i, x in enumerate(range(520, w, 70)):
+    for i, x in enumerate(range(480, w - 130, 70)):
         op = 0.10 + 0.04 * i
         body += f'<g opacity="{min(op, 0.45):.2f}">' + key(x, 30, 0.8, rot=-20 + 25 * (i % 3)) + '</g>'
     return svg(body, w, h, w, h)

@@ -878,6 +878,19 @@ void GpgContext::deleteKeys(QStringList *uidList)
     emit keyDBChanged();
 }
 
+// Answers the agent's questions during key generation with the new key's password (HOOK
+// points at its bytes). A refused answer ends the generation.
+static gpgme_error_t keyGenPassphraseCb(void *hook, const char *, const char *, int last_was_bad, int fd)
+{
+    if (last_was_bad)
+        return gpg_error(GPG_ERR_CANCELED);
+    const QByteArray *password = static_cast<const QByteArray *>(hook);
+    if ((!password->isEmpty() && gpgme_io_writen(fd, password->constData(), static_cast<size_t>(password->size())))
+        || gpgme_io_writen(fd, "\n", 1))
+        return gpg_error(GPG_ERR_CANCELED);
+    return 0;
+}
+
 gpgme_error_t GpgContext::generateKey(QString *buffer)
 {
     QString block = buffer ? *buffer : QString();
@@ -889,10 +902,25 @@ gpgme_error_t GpgContext::generateKey(QString *buffer)
     }
     QByteArray bytes = block.toLatin1();
     wipe(block);
-    if (context)
+    if (context) {
+        // The agent caches nothing (keydb's agent configuration), so while it signs the new
+        // subkey it asks for the new key's password again. That question arrives here on the
+        // worker thread, where no dialog can open: it is answered with the block's password.
+        QByteArray password;
+        const QByteArray tag("\nPassphrase: ");
+        const qsizetype start = bytes.indexOf(tag);
+        if (start >= 0) {
+            const qsizetype from = start + tag.size();
+            const qsizetype end = bytes.indexOf('\n', from);
+            password = bytes.mid(from, end < 0 ? -1 : end - from);
+        }
+        gpgme_set_passphrase_cb(context, keyGenPassphraseCb, &password);
         lastError = checkErr(gpgme_op_genkey(context, bytes.constData(), nullptr, nullptr));
-    else
+        gpgme_set_passphrase_cb(context, passphraseCb, this);
+        wipe(password);
+    } else {
         lastError = gpg_error(GPG_ERR_INV_ENGINE);
+    }
     wipe(bytes);
     const gpgme_error_t result = lastError;
     emit keyDBChanged();

@@ -57,6 +57,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     ownerGrid->addWidget(selectableLabel(uid ? QString::fromUtf8(uid->name) : QString()), 0, 1);
     ownerGrid->addWidget(selectableLabel(uid ? QString::fromUtf8(uid->email) : QString()), 1, 1);
     ownerGrid->addWidget(selectableLabel(uid ? QString::fromUtf8(uid->comment) : QString()), 2, 1);
+    ownerGrid->setColumnStretch(1, 1);
     ownerBox->setLayout(ownerGrid);
 
     QString keySize;
@@ -87,6 +88,7 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     keyGrid->addWidget(new QLabel(algorithm), 3, 1);
     keyGrid->addWidget(new QLabel(created), 4, 1);
     keyGrid->addWidget(selectableLabel(keyid), 5, 1);
+    keyGrid->setColumnStretch(1, 1);
     keyBox->setLayout(keyGrid);
 
     auto *fingerprintLayout = new QHBoxLayout;

@@ -142,13 +142,13 @@ int KeyGenDialog::checkPassWordStrength() const
     int strength = 0;
     if (password.length() > 7)
         strength += 2;
-    if (password.contains(QRegularExpression(QStringLiteral("\\d"))))
+    if (password.contains(QRegularExpression(QStringLiteral("\\d"), QRegularExpression::UseUnicodePropertiesOption)))
         ++strength;
     if (password.contains(QRegularExpression(QStringLiteral("[a-z]"))))
         ++strength;
     if (password.contains(QRegularExpression(QStringLiteral("[A-Z]"))))
         ++strength;
-    if (password.contains(QRegularExpression(QStringLiteral("\\W"))))
+    if (password.contains(QRegularExpression(QStringLiteral("\\W"), QRegularExpression::UseUnicodePropertiesOption)))
         ++strength;
     return strength;
 }

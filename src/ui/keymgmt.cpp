@@ -130,7 +130,7 @@ void KeyMgmt::createToolBars()
     keyToolBar->setObjectName(QStringLiteral("keytoolbar"));
 
     auto *toolButton = new QToolButton(this);
-    toolButton->setObjectName(QStringLiteral("importButton"));
+    toolButton->setObjectName(QStringLiteral("keyImportButton"));
     toolButton->setMenu(importKeyMenu);
     toolButton->setPopupMode(QToolButton::InstantPopup);
     toolButton->setIcon(QIcon(QStringLiteral(":/key_import.png")));

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,7 +23,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -517,6 +517,9 @@ void KeyServerImportDialog::importFinished()
     QByteArray data = reply->readAll();
     if (reply->error() != QNetworkReply::NoError) {
         setMessage(tr("Error while contacting keyserver!"), true);
+        // Nobody reads the label of a dialog that fetches in the background.
+        if (!isVisible())
+            QMessageBox::critical(resultOwner(), windowTitle(), tr("Error while contacting keyserver!"));
         return;
     }
     const qsizetype zero = data.indexOf('\0');
@@ -547,7 +550,20 @@ void KeyServerImportDialog::rememberKeyServer(const QString &keyServer)
 void KeyServerImportDialog::importKeys(const QByteArray &data)
 {
     const GpgImportInformation result = m_ctx->importKey(data);
-    new KeyImportDetailDialog(m_ctx, result, this);
+    KeyImportDetailDialog dialog(m_ctx, result, resultOwner());
+}
+
+// A fetch for a signer runs with this dialog hidden (and perhaps the details dialog that
+// started it closed): what it has to say goes over the nearest window the user can see.
+QWidget *KeyServerImportDialog::resultOwner()
+{
+    if (isVisible())
+        return this;
+    for (QWidget *w = parentWidget(); w; w = w->window()->parentWidget()) {
+        if (w->window()->isVisible())
+            return w->window();
+    }
+    return this;
 }
 
 QByteArray KeyServerImportDialog::keepRequestedKeys(const QByteArray &data, const QString &keyId)

@@ -89,6 +89,7 @@ private:
     void showIndex(const IndexResponse &response);
     void fetchKeys(const QStringList &keyIds, const QUrl &keyServer, const QString &entry);
     void rememberKeyServer(const QString &keyServer);
+    QWidget *resultOwner();
 
     GpgME::GpgContext *m_ctx;
     KeyList *m_keyList; // kept for the creator; the dialog itself does not use it

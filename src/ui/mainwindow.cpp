@@ -5,7 +5,9 @@
 #include "gpg/gpgconstants.h"
 #include "gpg/gpgcontext.h"
 #include "ui/editorpage.h"
+#include "ui/keydetailsdialog.h"
 #include "ui/keylist.h"
+#include "ui/keymgmt.h"
 #include "ui/textedit.h"
 #include "ui/verifynotification.h"
 
@@ -70,6 +72,9 @@ MainWindow::MainWindow(const QStringList &arguments)
     setCentralWidget(m_edit);
 
     m_keyList = new KeyList(m_ctx, nullptr);
+
+    m_keyMgmt = new KeyMgmt(m_ctx, this);
+    m_keyMgmt->hide();
 
     m_attachmentTimer = new QTimer(this);
     connect(m_attachmentTimer, &QTimer::timeout, this, &MainWindow::checkAttachmentFolder);
@@ -289,8 +294,6 @@ void MainWindow::createActions()
         m_fileDecryptAct,       // file encryption dialog
         m_openSettingsAct,      // settings dialog
         m_startWizardAct,       // first start wizard
-        m_showKeyDetailsAct,    // key details dialog
-        m_openKeyManagementAct, // key management window
     };
     for (QAction *act : std::as_const(m_pendingActions))
         act->setEnabled(false);
@@ -339,9 +342,11 @@ void MainWindow::createMenus()
     m_keyMenu = menuBar()->addMenu(tr("&Keys"));
     m_importKeyMenu = m_keyMenu->addMenu(tr("&Import Key From..."));
     m_importKeyMenu->setIcon(QIcon(QStringLiteral(":/key_import.png")));
-    // The key management window's import actions (file before, clipboard and keyserver
-    // after the editor entry) join this submenu with that window.
+    // The key management window's import actions; that window owns them.
+    m_importKeyMenu->addAction(m_keyMgmt->importKeyFromFileAct);
     m_importKeyMenu->addAction(m_importKeyFromEditAct);
+    m_importKeyMenu->addAction(m_keyMgmt->importKeyFromClipboardAct);
+    m_importKeyMenu->addAction(m_keyMgmt->importKeyFromKeyServerAct);
     m_keyMenu->addAction(m_openKeyManagementAct);
 
     m_steganoMenu = menuBar()->addMenu(tr("&Steganography"));
@@ -528,8 +533,9 @@ void MainWindow::setStatusBarText(const QString &text)
 
 void MainWindow::openKeyManagement()
 {
-    // Shows the key management window once it is part of the program; the action stays
-    // disabled until then.
+    m_keyMgmt->show();
+    m_keyMgmt->raise();
+    m_keyMgmt->activateWindow();
 }
 
 void MainWindow::startWizard()
@@ -757,14 +763,19 @@ void MainWindow::importKeyFromEdit()
 {
     if (!editorPageCurrent())
         return;
-    // The key list imports and shows the result as the key management window would.
-    m_keyList->importKeys(m_edit->curTextPage()->toPlainText().toLatin1());
+    m_keyMgmt->importKeys(m_edit->curTextPage()->toPlainText().toLatin1());
 }
 
 void MainWindow::showKeyDetails()
 {
-    // Opens the key details dialog once it is part of the program; the action stays
-    // disabled until then.
+    const QStringList selected = m_keyList->getSelected();
+    if (selected.isEmpty())
+        return;
+    gpgme_key_t key = m_ctx->getKeyDetails(selected.first());
+    if (!key)
+        return;
+    KeyDetailsDialog dialog(m_ctx, key, this);
+    gpgme_key_unref(key);
 }
 
 void MainWindow::verify()
