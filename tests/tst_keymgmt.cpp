@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "gpg/gpgcontext.h"
 #include "ui/keydetailsdialog.h"
+#include "ui/keygendialog.h"
 #include "ui/keyimportdetaildialog.h"
 #include "ui/keylist.h"
 #include "ui/keymgmt.h"
@@ -12,7 +13,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -175,6 +178,7 @@ private slots:
     void geometry_data();
     void geometry();
     void showsDetailsOfFirstSelected();
+    void generateOpensDialog();
     void mainWindowImportFromEditor();
     void mainWindowShowsKeyDetails();
     void mainWindowOpensKeyManagement();
@@ -206,6 +210,12 @@ void TestKeyMgmt::construction()
         menus << menu->text();
     QCOMPARE(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Key")}));
     QCOMPARE(action(f.window.get(), "closeAct")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+
+    // The key list's popup menu: delete selected, then details.
+    auto *popup = f.list()->findChild<QMenu *>();
+    QVERIFY(popup);
+    QCOMPARE(popup->actions(), (QList<QAction *>{action(f.window.get(), "deleteSelectedKeysAct"),
+                                                 action(f.window.get(), "showKeyDetailsAct")}));
 
     // Stored toolbar settings are used.
     {
@@ -472,6 +482,25 @@ void TestKeyMgmt::showsDetailsOfFirstSelected()
     action(f.window.get(), "showKeyDetailsAct")->trigger();
     // Jürgen's row is above Rita's (sorted by name).
     QCOMPARE(shownId, Juergen);
+}
+
+void TestKeyMgmt::generateOpensDialog()
+{
+    Fixture f;
+    QWidget *parent = nullptr;
+    QString title;
+    arm(f.alive, [&](QWidget *w) {
+        if (!qobject_cast<KeyGenDialog *>(w))
+            return false;
+        parent = w->parentWidget();
+        title = w->windowTitle();
+        w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+        return true;
+    });
+    action(f.window.get(), "generateKeyDialogAct")->trigger();
+    QCOMPARE(title, QStringLiteral("Generate Key"));
+    QCOMPARE(parent, static_cast<QWidget *>(f.window.get()));
+    QVERIFY(f.ctx->listKeys().isEmpty());
 }
 
 void TestKeyMgmt::mainWindowImportFromEditor()
