@@ -117,9 +117,10 @@ GpgKeyList GpgContext::listKeys()
     QList<QList<QByteArray>> keygrips;
 
     gpgme_error_t err = checkErr(gpgme_op_keylist_start(context, nullptr, 0));
-    gpgme_set_keylist_mode(context, mode);
-    if (err)
+    if (err) {
+        gpgme_set_keylist_mode(context, mode);
         return result;
+    }
     gpgme_key_t key = nullptr;
     while (!gpgme_op_keylist_next(context, &key)) {
         if (key->subkeys) {
@@ -143,6 +144,7 @@ GpgKeyList GpgContext::listKeys()
         gpgme_key_unref(key);
     }
     gpgme_op_keylist_end(context);
+    gpgme_set_keylist_mode(context, mode);
 
     QSet<QByteArray> held;
     if (agentKeygrips(&held)) {
