@@ -311,8 +311,14 @@ gpgme_error_t GpgContext::statusCb(void *hook, const char *keyword, const char *
     if (keyword && args && (!std::strcmp(keyword, "FAILURE") || !std::strcmp(keyword, "ERROR"))) {
         // "FAILURE <location> <error code>", "ERROR <location> <error code>"
         const QList<QByteArray> parts = QByteArray(args).split(' ');
-        if (parts.size() >= 2)
-            static_cast<GpgContext *>(hook)->lastFailure = parts.at(1).toUInt();
+        if (parts.size() >= 2) {
+            const gpgme_error_t code = parts.at(1).toUInt();
+            static_cast<GpgContext *>(hook)->lastFailure = code;
+            // A refused or cancelled secret part ends the export here; GnuPG would go on and
+            // ask again for the next subkey.
+            if (code && parts.at(0) == "export_keys.secret")
+                return code;
+        }
     }
     return 0;
 }
