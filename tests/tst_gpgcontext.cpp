@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 using namespace TestSupport;
 
 namespace {
@@ -60,6 +62,8 @@ private slots:
     void rememberPassword_data();
     void rememberPassword();
     void staleCachedPasswordIsReplaced();
+    void passphraseQuestion_data();
+    void passphraseQuestion();
 
     void signTwoSigners();
     void signFails_data();
@@ -479,6 +483,88 @@ void TstGpgContext::staleCachedPasswordIsReplaced()
     QVERIFY(answerer.prompts[1].text.startsWith(QStringLiteral("<i>Wrong password.</i>")));
     QVERIFY(answerer.prompts[1].text.contains(QStringLiteral("Carol Ed")));
     QVERIFY(answerer.boxes.isEmpty());
+}
+
+void TstGpgContext::passphraseQuestion_data()
+{
+    QTest::addColumn<QByteArray>("hint");
+    QTest::addColumn<int>("bad");
+    QTest::addColumn<QString>("answer"); // null: cancel
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("key id and user id") << QByteArray("1F9ABC134A719B0A Bob Ed <bob@example.org>") << 0 << "pw"
+                                        << "<b>Enter Password for</b><br> Bob Ed &lt;bob@example.org&gt;<br>"
+                                        << QByteArray("pw\n");
+    QTest::newRow("hint without a space") << QByteArray("NOSPACEHINT") << 0 << "pw"
+                                          << "<b>Enter Password for</b><br>NOSPACEHINT<br>" << QByteArray("pw\n");
+    QTest::newRow("no hint") << QByteArray() << 0 << "pw" << "" << QByteArray("pw\n");
+    QTest::newRow("previous one wrong") << QByteArray("ID Bob") << 1 << "pw"
+                                        << "<i>Wrong password.</i><br><br>\n\n<b>Enter Password for</b><br> Bob<br>"
+                                        << QByteArray("pw\n");
+    QTest::newRow("UTF-8 hint and password") << QByteArray("ID J\xc3\xbcrgen") << 0 << Keys::JuergenPassword
+                                             << "<b>Enter Password for</b><br> Jürgen<br>"
+                                             << Keys::JuergenPassword.toUtf8() + "\n";
+    QTest::newRow("empty password confirmed") << QByteArray("ID Bob") << 0 << ""
+                                              << "<b>Enter Password for</b><br> Bob<br>" << QByteArray("\n");
+    QTest::newRow("cancelled") << QByteArray("ID Bob") << 0 << QString() << "<b>Enter Password for</b><br> Bob<br>"
+                               << QByteArray("\n");
+}
+
+void TstGpgContext::passphraseQuestion()
+{
+    QFETCH(QByteArray, hint);
+    QFETCH(int, bad);
+    QFETCH(QString, answer);
+    QFETCH(QString, label);
+    QFETCH(QByteArray, written);
+
+    EngineHome home;
+    int fds[2];
+    QCOMPARE(::pipe(fds), 0);
+    const auto readAll = [&] {
+        QByteArray got(256, '\0');
+        const ssize_t n = ::read(fds[0], got.data(), got.size());
+        got.resize(n < 0 ? 0 : n);
+        return got;
+    };
+
+    SeenPrompt seen;
+    answerPassword(answer, &seen);
+    const gpgme_error_t err = home.ctx->passphrase(hint.isNull() ? nullptr : hint.constData(), nullptr, bad, fds[1]);
+    QVERIFY(seen.seen);
+    QCOMPARE(seen.title, QStringLiteral("Enter Password"));
+    QCOMPARE(seen.text, label);
+    QCOMPARE(readAll(), written);
+    if (answer.isNull()) {
+        // The engine's "cancelled" code with no source.
+        QCOMPARE(err, gpgme_error_t(GPG_ERR_CANCELED));
+    } else {
+        QCOMPARE(err, gpgme_error_t(0));
+        // A confirmed (non-empty) password answers the next request without a question.
+        if (!answer.isEmpty()) {
+            {
+                DialogAnswerer none;
+                QCOMPARE(home.ctx->passphrase("ID Other", nullptr, 0, fds[1]), gpgme_error_t(0));
+                QCOMPARE(readAll(), written);
+                QVERIFY(none.prompts.isEmpty());
+            }
+            // A bad flag clears it and asks.
+            DialogAnswerer again({"second"});
+            QCOMPARE(home.ctx->passphrase("ID Other", nullptr, 1, fds[1]), gpgme_error_t(0));
+            QCOMPARE(readAll(), QByteArray("second\n"));
+            QCOMPARE(again.prompts.size(), 1);
+            QVERIFY(again.prompts[0].text.startsWith(QStringLiteral("<i>Wrong password.</i>")));
+        }
+    }
+    // Cleared, the cache asks again.
+    home.ctx->clearPasswordCache();
+    DialogAnswerer after({"third"});
+    home.ctx->passphrase("ID Bob", nullptr, 0, fds[1]);
+    QCOMPARE(readAll(), QByteArray("third\n"));
+    QCOMPARE(after.prompts.size(), 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "testsupport.h"
 #include "ui/keyimportdetaildialog.h"
 #include "ui/keymgmt.h"
+#include "ui/mainwindow.h"
 #include "ui/keyserverimportdialog.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -102,6 +105,7 @@ private slots:
     void keepRequestedKeys_data();
     void keepRequestedKeys();
     void keyManagementOpensDialog();
+    void mainWindowKeysMenuOpensDialog();
 
 private:
     KeyServerImportDialog *dialog();
@@ -487,6 +491,31 @@ void KeyServerTest::keyManagementOpensDialog()
     // Each request gets a dialog of its own; closed ones stay children of the window.
     act->trigger();
     QCOMPARE(keyMgmt.findChildren<KeyServerImportDialog *>().size(), 2);
+}
+
+void KeyServerTest::mainWindowKeysMenuOpensDialog()
+{
+    Settings().setValue(SettingsKeys::WizardShowWizard, false); // no first-start wizard here
+    MainWindow window(QStringList{QStringLiteral("zorvane")});
+    QMenu *keys = nullptr;
+    for (QAction *entry : window.menuBar()->actions()) {
+        if (entry->text() == QLatin1String("&Keys"))
+            keys = entry->menu();
+    }
+    QVERIFY(keys);
+    QMenu *importFrom = keys->actions().first()->menu();
+    QVERIFY(importFrom);
+    QAction *keyserver = importFrom->actions().last();
+    QCOMPARE(keyserver->text(), QStringLiteral("&Keyserver"));
+    QVERIFY(keyserver->isEnabled());
+    keyserver->trigger();
+
+    const QList<KeyServerImportDialog *> dialogs = window.findChildren<KeyServerImportDialog *>();
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first()->isVisible());
+    QCOMPARE(dialogs.first()->parentWidget(), window.keyManagement());
+    QCOMPARE(dialogs.first()->findChild<QComboBox *>(QStringLiteral("keyServerComboBox"))->currentText(), Server);
+    dialogs.first()->close();
 }
 
 QTEST_MAIN(KeyServerTest)

@@ -268,6 +268,7 @@ void VerifyNotificationTest::detailsFromMenu()
 
 void VerifyNotificationTest::mainWindowVerify()
 {
+    Settings().setValue(SettingsKeys::WizardShowWizard, false); // no first-start wizard here
     MainWindow window(QStringList{QStringLiteral("zorvane")});
     GpgME::GpgContext *ctx = window.gpgContext();
     ctx->importKey(TestSupport::readFixture(QStringLiteral("verify-alice.pub.asc")));

@@ -1,6 +1,7 @@
 #include "gpg/gpgcontext.h"
 
 #include "app/appdir.h"
+#include "app/gpghome.h"
 #include "gpg/gpgconstants.h"
 
 #include <QApplication>
@@ -108,9 +109,18 @@ GpgKeyList GpgContext::listKeys()
     if (!context)
         return result;
 
+    // GnuPG's own secret listing asks the agent about every key one by one, which takes seconds
+    // on a big keyring. The keygrips of the public listing, matched against the agent's list of
+    // the keys it holds (one request), give the same answer.
+    const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(context);
+    gpgme_set_keylist_mode(context, mode | GPGME_KEYLIST_MODE_WITH_KEYGRIP);
+    QList<QList<QByteArray>> keygrips;
+
     gpgme_error_t err = checkErr(gpgme_op_keylist_start(context, nullptr, 0));
-    if (err)
+    if (err) {
+        gpgme_set_keylist_mode(context, mode);
         return result;
+    }
     gpgme_key_t key = nullptr;
     while (!gpgme_op_keylist_next(context, &key)) {
         if (key->subkeys) {
@@ -124,10 +134,31 @@ GpgKeyList GpgContext::listKeys()
                 k.email = QString::fromUtf8(key->uids->email);
             }
             result.append(k);
+            QList<QByteArray> grips;
+            for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
+                if (sub->keygrip)
+                    grips.append(QByteArray(sub->keygrip));
+            }
+            keygrips.append(grips);
         }
         gpgme_key_unref(key);
     }
     gpgme_op_keylist_end(context);
+    gpgme_set_keylist_mode(context, mode);
+
+    QSet<QByteArray> held;
+    if (agentKeygrips(&held)) {
+        // A key counts as secret when any of its parts is (as in GnuPG's secret listing).
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            for (const QByteArray &grip : keygrips.at(i)) {
+                if (held.contains(grip)) {
+                    result[i].privkey = true;
+                    break;
+                }
+            }
+        }
+        return result;
+    }
 
     err = checkErr(gpgme_op_keylist_start(context, nullptr, 1));
     if (err)
@@ -144,6 +175,66 @@ GpgKeyList GpgContext::listKeys()
     }
     gpgme_op_keylist_end(context);
     return result;
+}
+
+namespace {
+
+gpgme_error_t collectKeyinfo(void *opaque, const char *status, const char *args)
+{
+    // "KEYINFO <keygrip> <type> ..." for every key the agent holds.
+    if (status && args && !std::strcmp(status, "KEYINFO")) {
+        const char *end = std::strchr(args, ' ');
+        static_cast<QSet<QByteArray> *>(opaque)->insert(end ? QByteArray(args, end - args) : QByteArray(args));
+    }
+    return 0;
+}
+
+QString runGpgconf(const QStringList &args)
+{
+    const QString program = GpgHome::gpgconfProgram();
+    if (program.isEmpty())
+        return QString();
+    QProcess gpgconf;
+    gpgconf.start(program, args);
+    if (!gpgconf.waitForFinished(30000) || gpgconf.exitStatus() != QProcess::NormalExit || gpgconf.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(gpgconf.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+bool GpgContext::agentKeygrips(QSet<QByteArray> *grips)
+{
+    if (agentSocket.isEmpty()) {
+        // gpgconf percent-escapes its values.
+        const QString socket = runGpgconf({QStringLiteral("--homedir"), gpgHomePath, QStringLiteral("--list-dirs"),
+                                           QStringLiteral("agent-socket")});
+        agentSocket = QString::fromUtf8(QByteArray::fromPercentEncoding(socket.toUtf8()));
+        if (agentSocket.isEmpty())
+            return false;
+    }
+    gpgme_ctx_t agent = nullptr;
+    if (gpgme_new(&agent))
+        return false;
+    bool ok = false;
+    if (!gpgme_set_protocol(agent, GPGME_PROTOCOL_ASSUAN)
+        && !gpgme_ctx_set_engine_info(agent, GPGME_PROTOCOL_ASSUAN, QFile::encodeName(agentSocket).constData(),
+                                      nullptr)) {
+        for (int round = 0; round < 2 && !ok; ++round) {
+            gpgme_error_t opErr = 0;
+            const gpgme_error_t err = gpgme_op_assuan_transact_ext(agent, "KEYINFO --list", nullptr, nullptr, nullptr,
+                                                                   nullptr, collectKeyinfo, grips, &opErr);
+            ok = !err && !opErr;
+            if (!ok && round == 0) {
+                // No agent runs yet for this home: start one, as gpg itself would.
+                grips->clear();
+                runGpgconf({QStringLiteral("--homedir"), gpgHomePath, QStringLiteral("--launch"),
+                            QStringLiteral("gpg-agent")});
+            }
+        }
+    }
+    gpgme_release(agent);
+    return ok;
 }
 
 void GpgContext::refreshKeyList()
@@ -222,8 +313,14 @@ gpgme_error_t GpgContext::statusCb(void *hook, const char *keyword, const char *
     if (keyword && args && (!std::strcmp(keyword, "FAILURE") || !std::strcmp(keyword, "ERROR"))) {
         // "FAILURE <location> <error code>", "ERROR <location> <error code>"
         const QList<QByteArray> parts = QByteArray(args).split(' ');
-        if (parts.size() >= 2)
-            static_cast<GpgContext *>(hook)->lastFailure = parts.at(1).toUInt();
+        if (parts.size() >= 2) {
+            const gpgme_error_t code = parts.at(1).toUInt();
+            static_cast<GpgContext *>(hook)->lastFailure = code;
+            // A refused or cancelled secret part ends the export here; GnuPG would go on and
+            // ask again for the next subkey.
+            if (code && parts.at(0) == "export_keys.secret")
+                return code;
+        }
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -166,6 +167,7 @@ private slots:
 private:
     static gpgme_error_t statusCb(void *hook, const char *keyword, const char *args);
     gpgme_key_t firstPublicKey(const QString &uid);
+    bool agentKeygrips(QSet<QByteArray> *grips);
     void beginPasswordAttempts();
     bool retryAfterBadPassword(gpgme_error_t err, int attempt, bool keepEarlierAnswers = true);
     void endPasswordAttempts(gpgme_error_t err);
@@ -180,6 +182,7 @@ private:
     GpgKeyList keyList;
     QString gpgBinPath;
     QString gpgHomePath;
+    QString agentSocket; // the agent of gpgHomePath, asked once which secret keys it holds
     // GnuPG in loopback mode ends an operation at the first wrong password, so the operation is
     // run again. Within one operation the answers of the last run are kept, so that on the next
     // run the questions before the refused one are answered again and only the refused one is

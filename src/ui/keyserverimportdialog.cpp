@@ -261,6 +261,7 @@ void KeyServerImportDialog::createKeysTable()
     m_keysTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_keysTable->verticalHeader()->hide();
     m_keysTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_keysTable->horizontalHeader()->setStretchLastSection(true);
     m_keysTable->setHorizontalHeaderLabels({tr("UID"), tr("Creation date"), tr("KeyID"), tr("Tag")});
     connect(m_keysTable, &QTableWidget::cellActivated, this, [this](int, int) { import(); });
 }
@@ -470,7 +471,9 @@ void KeyServerImportDialog::showIndex(const IndexResponse &response)
             m_keysTable->setRowHeight(row, m_keysTable->rowHeight(row) + ExtraUidHeight * int(key.uids.size() - 1));
     }
     setMessage(tr("%1 keys found. Doubleclick a key to import it.").arg(response.keys.size()), false);
-    m_keysTable->resizeColumnsToContents();
+    // The Tag column takes the width that is left.
+    for (int column = 0; column < 3; ++column)
+        m_keysTable->resizeColumnToContents(column);
 }
 
 void KeyServerImportDialog::import()

@@ -71,6 +71,7 @@ void answerPassword(const QString &password, SeenPrompt *seen = nullptr, int tim
 // Answers every modal dialog that opens while it lives, so an unexpected one cannot hang a test:
 // password questions take PASSWORDS in turn (a null entry cancels; when they run out, further
 // questions are cancelled), message boxes are answered with OK. Everything seen is recorded.
+// Keep one alive at a time (a second one would answer the same dialogs).
 class DialogAnswerer
 {
 public:
