@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -168,6 +169,7 @@ private slots:
     void importFromFile_data();
     void importFromFile();
     void importFromFileCancelled();
+    void importFromUnreadableFile();
     void importFromClipboard();
     void exportCheckedToFile();
     void exportWithNothingChecked_data();
@@ -274,6 +276,38 @@ void TestKeyMgmt::importFromFileCancelled()
     f.window->importKeyFromFileAct->trigger();
     QVERIFY(dialog.seen);
     QCOMPARE(results, 0);
+    QVERIFY(f.ctx->listKeys().isEmpty());
+}
+
+void TestKeyMgmt::importFromUnreadableFile()
+{
+    Fixture f;
+    QTemporaryDir tmp;
+    // A socket exists but cannot be opened for reading, not even by root.
+    const QString unreadable = tmp.filePath(QStringLiteral("key.asc"));
+    QLocalServer socket;
+    QVERIFY(socket.listen(unreadable));
+
+    FileDialogSeen dialog;
+    int results = 0;
+    bool boxSeen = false;
+    answerFileDialog(f.alive, unreadable, &dialog);
+    answerImportResult(f.alive, &results);
+    arm(f.alive, [&boxSeen](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box)
+            return false;
+        boxSeen = true;
+        box->accept();
+        return true;
+    });
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Couldn't Open File: ") + unreadable));
+    f.window->importKeyFromFileAct->trigger();
+
+    // Only the diagnostic line: no result dialog, no "No keys found" box.
+    QVERIFY(dialog.seen);
+    QCOMPARE(results, 0);
+    QVERIFY(!boxSeen);
     QVERIFY(f.ctx->listKeys().isEmpty());
 }
 

@@ -171,7 +171,7 @@ void KeyMgmt::importKeyFromFile()
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Couldn't Open File: " + fileName;
+        qDebug().noquote() << QStringLiteral("Couldn't Open File: ") + fileName;
         return;
     }
     const QByteArray inBuffer = file.readAll();
