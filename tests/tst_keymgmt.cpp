@@ -180,6 +180,8 @@ private slots:
     void showsDetailsOfFirstSelected();
     void generateOpensDialog();
     void mainWindowImportFromEditor();
+    void mainWindowImportDialogsOverVisibleWindow_data();
+    void mainWindowImportDialogsOverVisibleWindow();
     void mainWindowShowsKeyDetails();
     void mainWindowOpensKeyManagement();
 };
@@ -530,11 +532,67 @@ void TestKeyMgmt::mainWindowImportFromEditor()
     *alive = false;
 
     QCOMPARE(results, 1);
-    QCOMPARE(resultParent, static_cast<QWidget *>(w.keyManagement()));
+    // The key management window is hidden: the result comes up over the main window.
+    QCOMPARE(resultParent, static_cast<QWidget *>(&w));
     QCOMPARE(page->toPlainText(), text);
     QVERIFY(!page->document()->isModified());
     QVERIFY(rowOf(w.mainKeyList(), Rita) >= 0);
     QVERIFY(rowOf(w.keyManagement()->keyList(), Rita) >= 0);
+}
+
+void TestKeyMgmt::mainWindowImportDialogsOverVisibleWindow_data()
+{
+    QTest::addColumn<bool>("keyMgmtShown");
+    QTest::newRow("key management hidden") << false;
+    QTest::newRow("key management shown") << true;
+}
+
+// The main window's Keys menu runs the key management window's import actions; their file
+// and result dialogs come up over whichever of the two windows the user sees.
+void TestKeyMgmt::mainWindowImportDialogsOverVisibleWindow()
+{
+    QFETCH(bool, keyMgmtShown);
+    TestAppDir dir;
+    Settings().setValue(SettingsKeys::WizardShowWizard, false);
+    MainWindow w(QStringList{QStringLiteral("zorvane")});
+    KeyMgmt *km = w.keyManagement();
+    if (keyMgmtShown)
+        action(&w, "openKeyManagementAct")->trigger();
+    QCOMPARE(km->isVisible(), keyMgmtShown);
+    QWidget *expected = keyMgmtShown ? static_cast<QWidget *>(km) : static_cast<QWidget *>(&w);
+
+    auto alive = std::make_shared<bool>(true);
+    QWidget *fileDialogParent = nullptr;
+    QWidget *resultParent = nullptr;
+    const QString path = TestSupport::fixturePath(QStringLiteral("keymgmt_rita_public.asc"));
+    arm(alive, [&](QWidget *d) {
+        auto *dialog = qobject_cast<QFileDialog *>(d);
+        if (!dialog)
+            return false;
+        fileDialogParent = dialog->parentWidget();
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        return true;
+    });
+    arm(alive, [&](QWidget *d) {
+        if (!qobject_cast<KeyImportDetailDialog *>(d))
+            return false;
+        resultParent = d->parentWidget();
+        qobject_cast<QDialog *>(d)->accept();
+        return true;
+    });
+    bool inMainMenu = false;
+    for (QMenu *menu : w.menuBar()->findChildren<QMenu *>()) {
+        if (menu->actions().contains(action(&w, "importKeyFromEditAct")))
+            inMainMenu = menu->actions().contains(km->importKeyFromFileAct);
+    }
+    km->importKeyFromFileAct->trigger();
+    *alive = false;
+
+    QVERIFY(inMainMenu);
+    QCOMPARE(fileDialogParent, expected);
+    QCOMPARE(resultParent, expected);
+    QVERIFY(rowOf(w.mainKeyList(), Rita) >= 0);
 }
 
 void TestKeyMgmt::mainWindowShowsKeyDetails()

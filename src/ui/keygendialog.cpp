@@ -30,10 +30,14 @@ bool hasControlCharacter(const QString &text)
     return false;
 }
 
-// One character per byte, as the engine passes the block on.
+// One character per byte, as the engine passes the block on. The UTF-8 copy may hold the
+// password, so it is wiped before it is freed.
 QString asBytes(const QString &text)
 {
-    return QString::fromLatin1(text.toUtf8());
+    QByteArray utf8 = text.toUtf8();
+    QString bytes = QString::fromLatin1(utf8);
+    utf8.fill('\0');
+    return bytes;
 }
 
 } // namespace
@@ -188,12 +192,19 @@ QString KeyGenDialog::keyGenParams() const
     else
         lines << QStringLiteral("Expire-Date: ") + dateEdit->date().toString(QStringLiteral("yyyy-MM-dd"));
     // Without a password GnuPG 2 would ask for one through the callback, on the worker.
-    if (passwordEdit->text().isEmpty())
+    if (passwordEdit->text().isEmpty()) {
         lines << QStringLiteral("%no-protection");
-    else
-        lines << QStringLiteral("Passphrase: ") + asBytes(passwordEdit->text());
+    } else {
+        QString password = asBytes(passwordEdit->text());
+        lines << QStringLiteral("Passphrase: ") + password;
+        password.fill(QChar(0));
+    }
     lines << QStringLiteral("</GnupgKeyParms>");
-    return lines.join(QLatin1Char('\n'));
+    const QString block = lines.join(QLatin1Char('\n'));
+    // The lines hold a copy of the password; only the returned block may keep it.
+    for (QString &line : lines)
+        line.fill(QChar(0));
+    return block;
 }
 
 void KeyGenDialog::keyGenAccept()

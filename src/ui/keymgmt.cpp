@@ -146,16 +146,25 @@ void KeyMgmt::createToolBars()
     keyToolBar->addAction(exportKeyToClipboardAct);
 }
 
+// The main window borrows the import actions while this window is hidden; their dialogs
+// then belong over the window the user is looking at, not over an invisible one.
+QWidget *KeyMgmt::dialogParent()
+{
+    if (isVisible() || !parentWidget() || !parentWidget()->window()->isVisible())
+        return this;
+    return parentWidget()->window();
+}
+
 void KeyMgmt::importKeys(QByteArray inBuffer)
 {
     const GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
-    KeyImportDetailDialog dialog(mCtx, result, this);
+    KeyImportDetailDialog dialog(mCtx, result, dialogParent());
 }
 
 void KeyMgmt::importKeyFromFile()
 {
     const QString fileName = QFileDialog::getOpenFileName(
-        this, tr("Open Key"), QString(),
+        dialogParent(), tr("Open Key"), QString(),
         tr("Key Files") + QStringLiteral(" (*.asc *.txt);;") + tr("Keyring files")
             + QStringLiteral(" (*.gpg);;All Files (*)"));
     if (fileName.isNull())

@@ -54,6 +54,7 @@ private:
     void createMenus();
     void createToolBars();
     void deleteKeysWithWarning(QStringList *uidList);
+    QWidget *dialogParent();
 
     GpgME::GpgContext *mCtx;
     KeyList *mKeyList;
