@@ -139,8 +139,13 @@ void benchListKeys()
         gpgTimes << s;
     }
     QStringList listed;
+    double first = 0;
     {
+        QElapsedTimer setup;
+        setup.start();
         GpgME::GpgContext ctx;
+        // The constructor's listing is the first: it also has GnuPG compute every keygrip.
+        first = setup.nsecsElapsed() / 1e9;
         for (int i = 0; i < Runs; ++i) {
             QElapsedTimer t;
             t.start();
@@ -158,6 +163,7 @@ void benchListKeys()
     const double g = median(gpgTimes), c = median(ctxTimes);
     std::printf("listKeys, %lld keys: context %.3f s, gpg --list-keys %.3f s, ratio %.2f (target <= 1.3)\n",
                 static_cast<long long>(listed.size()), c, g, g > 0 ? c / g : 0.0);
+    std::printf("first listing (context set-up): %.3f s, ratio %.2f\n", first, g > 0 ? first / g : 0.0);
     std::printf("listKeys equals the public and secret listings of gpg: %s\n", listed == reference ? "yes" : "NO");
 }
 

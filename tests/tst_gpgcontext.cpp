@@ -46,6 +46,7 @@ class TstGpgContext : public QObject
 private slots:
     void listKeys_data();
     void listKeys();
+    void listKeysFollowsChangesElsewhere();
     void lookups();
     void beautifyFingerprint_data();
     void beautifyFingerprint();
@@ -126,6 +127,31 @@ void TstGpgContext::listKeys()
         QVERIFY(k.fpr.endsWith(k.id));
     }
     QCOMPARE(actual, expected);
+}
+
+void TstGpgContext::listKeysFollowsChangesElsewhere()
+{
+    EngineHome home({"carol_ed25519_pub.asc"});
+    QVERIFY(home.imported);
+    const auto flags = [&] {
+        QStringList out;
+        for (const GpgKey &k : home.ctx->listKeys())
+            out << k.id + (k.privkey ? QStringLiteral(" p") : QString());
+        return out;
+    };
+    QCOMPARE(flags(), QStringList{Keys::CarolId});
+
+    // Keys the context has not listed before, added by gpg itself.
+    QVERIFY(home.dir.importFixture(QStringLiteral("bob_ed25519_sec.asc")));
+    QVERIFY(home.dir.importFixture(QStringLiteral("alice_rsa2048_pub.asc")));
+    QCOMPARE(flags(), (QStringList{Keys::CarolId, Keys::BobId + " p", Keys::AliceId}));
+
+    // A secret part removed elsewhere, and one added to a known public key.
+    int code = -1;
+    home.dir.gpg({QStringLiteral("--yes"), QStringLiteral("--delete-secret-keys"), Keys::BobFpr}, {}, &code);
+    QCOMPARE(code, 0);
+    QVERIFY(home.dir.importFixture(QStringLiteral("carol_ed25519_sec.asc")));
+    QCOMPARE(flags(), (QStringList{Keys::CarolId + " p", Keys::BobId, Keys::AliceId}));
 }
 
 void TstGpgContext::lookups()

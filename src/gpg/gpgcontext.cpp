@@ -103,6 +103,16 @@ GpgContext::~GpgContext()
 // ---------------------------------------------------------------------------------------------
 // Keyring model
 
+namespace {
+
+// One key of a listing with the fingerprints of all its parts.
+struct ListedKey {
+    GpgKey key;
+    QList<QByteArray> subkeyFprs;
+};
+
+} // namespace
+
 GpgKeyList GpgContext::listKeys()
 {
     GpgKeyList result;
@@ -110,59 +120,126 @@ GpgKeyList GpgContext::listKeys()
         return result;
 
     // GnuPG's own secret listing asks the agent about every key one by one, which takes seconds
-    // on a big keyring. The keygrips of the public listing, matched against the agent's list of
-    // the keys it holds (one request), give the same answer.
+    // on a big keyring. The agent's list of the keys it holds (one request), matched against
+    // the keygrips of the listed keys, gives the same answer. Keygrips are asked from GnuPG
+    // only for subkeys not seen before.
     const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(context);
-    gpgme_set_keylist_mode(context, mode | GPGME_KEYLIST_MODE_WITH_KEYGRIP);
-    QList<QList<QByteArray>> keygrips;
-
-    gpgme_error_t err = checkErr(gpgme_op_keylist_start(context, nullptr, 0));
-    if (err) {
-        gpgme_set_keylist_mode(context, mode);
-        return result;
-    }
-    gpgme_key_t key = nullptr;
-    while (!gpgme_op_keylist_next(context, &key)) {
-        if (key->subkeys) {
-            GpgKey k;
-            k.id = QString::fromLatin1(key->subkeys->keyid);
-            k.fpr = QString::fromLatin1(key->subkeys->fpr);
-            k.expired = key->expired;
-            k.revoked = key->revoked;
-            if (key->uids) {
-                k.name = QString::fromUtf8(key->uids->name);
-                k.email = QString::fromUtf8(key->uids->email);
+    const auto listing = [&](const std::vector<const char *> &patterns, bool withGrips,
+                             QList<ListedKey> *keys, QHash<QByteArray, QByteArray> *grips) {
+        gpgme_set_keylist_mode(context, withGrips ? (mode | GPGME_KEYLIST_MODE_WITH_KEYGRIP) : mode);
+        const gpgme_error_t err = checkErr(
+            patterns.empty() ? gpgme_op_keylist_start(context, nullptr, 0)
+                             : gpgme_op_keylist_ext_start(context, const_cast<const char **>(patterns.data()), 0, 0));
+        if (!err) {
+            gpgme_key_t key = nullptr;
+            while (!gpgme_op_keylist_next(context, &key)) {
+                if (key->subkeys) {
+                    ListedKey listed;
+                    listed.key.id = QString::fromLatin1(key->subkeys->keyid);
+                    listed.key.fpr = QString::fromLatin1(key->subkeys->fpr);
+                    listed.key.expired = key->expired;
+                    listed.key.revoked = key->revoked;
+                    if (key->uids) {
+                        listed.key.name = QString::fromUtf8(key->uids->name);
+                        listed.key.email = QString::fromUtf8(key->uids->email);
+                    }
+                    for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
+                        if (!sub->fpr)
+                            continue;
+                        const QByteArray fpr(sub->fpr);
+                        listed.subkeyFprs.append(fpr);
+                        if (sub->keygrip)
+                            grips->insert(fpr, QByteArray(sub->keygrip));
+                    }
+                    if (keys)
+                        keys->append(listed);
+                }
+                gpgme_key_unref(key);
             }
-            result.append(k);
-            QList<QByteArray> grips;
-            for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
-                if (sub->keygrip)
-                    grips.append(QByteArray(sub->keygrip));
-            }
-            keygrips.append(grips);
+            gpgme_op_keylist_end(context);
         }
-        gpgme_key_unref(key);
-    }
-    gpgme_op_keylist_end(context);
-    gpgme_set_keylist_mode(context, mode);
+        gpgme_set_keylist_mode(context, mode);
+        return err;
+    };
 
-    QSet<QByteArray> held;
-    if (agentKeygrips(&held)) {
-        // A key counts as secret when any of its parts is (as in GnuPG's secret listing).
-        for (qsizetype i = 0; i < result.size(); ++i) {
-            for (const QByteArray &grip : keygrips.at(i)) {
-                if (held.contains(grip)) {
-                    result[i].privkey = true;
+    QList<ListedKey> keys;
+    QHash<QByteArray, QByteArray> grips;
+    const bool firstListing = keygripCache.isEmpty();
+    if (listing({}, firstListing, &keys, &grips))
+        return result;
+    if (!firstListing) {
+        // Keys new since the last listing: their keygrips, by primary fingerprint.
+        QList<QByteArray> missing;
+        for (const ListedKey &k : keys) {
+            for (const QByteArray &fpr : k.subkeyFprs) {
+                if (!keygripCache.contains(fpr)) {
+                    missing.append(k.key.fpr.toLatin1());
                     break;
                 }
             }
         }
-        return result;
+        constexpr qsizetype MaxPatterns = 200;
+        if (missing.size() > MaxPatterns) {
+            keys.clear();
+            if (listing({}, true, &keys, &grips))
+                return result;
+        } else if (!missing.isEmpty()) {
+            std::vector<const char *> patterns;
+            for (const QByteArray &fpr : missing)
+                patterns.push_back(fpr.constData());
+            patterns.push_back(nullptr);
+            listing(patterns, true, nullptr, &grips);
+        }
+    }
+    if (firstListing) {
+        keygripCache.swap(grips);
+    } else {
+        for (auto it = grips.constBegin(); it != grips.constEnd(); ++it)
+            keygripCache.insert(it.key(), it.value());
+    }
+    // Deleted keys leave their entries behind; drop them once they would dominate the cache.
+    qsizetype subkeys = 0;
+    for (const ListedKey &k : keys)
+        subkeys += k.subkeyFprs.size();
+    if (keygripCache.size() > 2 * subkeys + 64) {
+        QHash<QByteArray, QByteArray> kept;
+        for (const ListedKey &k : keys) {
+            for (const QByteArray &fpr : k.subkeyFprs) {
+                const auto it = keygripCache.constFind(fpr);
+                if (it != keygripCache.constEnd())
+                    kept.insert(fpr, it.value());
+            }
+        }
+        keygripCache.swap(kept);
     }
 
-    err = checkErr(gpgme_op_keylist_start(context, nullptr, 1));
-    if (err)
+    QSet<QByteArray> held;
+    const bool agentAnswered = agentKeygrips(&held);
+    // The subkeys whose secret part the agent holds (usually a handful).
+    QSet<QByteArray> heldFprs;
+    if (agentAnswered && !held.isEmpty()) {
+        for (auto it = keygripCache.constBegin(); it != keygripCache.constEnd(); ++it) {
+            if (held.contains(it.value()))
+                heldFprs.insert(it.key());
+        }
+    }
+    result.reserve(keys.size());
+    for (const ListedKey &k : keys) {
+        result.append(k.key);
+        // A key counts as secret when any of its parts is (as in GnuPG's secret listing).
+        for (const QByteArray &fpr : k.subkeyFprs) {
+            if (!heldFprs.isEmpty() && heldFprs.contains(fpr)) {
+                result.last().privkey = true;
+                break;
+            }
+        }
+    }
+    if (agentAnswered)
         return result;
+
+    if (checkErr(gpgme_op_keylist_start(context, nullptr, 1)))
+        return result;
+    gpgme_key_t key = nullptr;
     while (!gpgme_op_keylist_next(context, &key)) {
         if (key->subkeys && key->subkeys->keyid) {
             const QString id = QString::fromLatin1(key->subkeys->keyid);

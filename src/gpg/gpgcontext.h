@@ -3,6 +3,7 @@
 #include "app/settings.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -183,6 +184,9 @@ private:
     QString gpgBinPath;
     QString gpgHomePath;
     QString agentSocket; // the agent of gpgHomePath, asked once which secret keys it holds
+    // Subkey fingerprint -> keygrip; both are fixed for a key's life, so only keys new to a
+    // listing need GnuPG to compute their keygrips.
+    QHash<QByteArray, QByteArray> keygripCache;
     // GnuPG in loopback mode ends an operation at the first wrong password, so the operation is
     // run again. Within one operation the answers of the last run are kept, so that on the next
     // run the questions before the refused one are answered again and only the refused one is
