@@ -35,6 +35,8 @@ namespace {
 
 const QString AliceFpr = QStringLiteral("AC6BD8F53A29B343387F4BC1D29E2DC2448718A3");
 const QString BobFpr = QStringLiteral("0FCC3065BD24A8902180902F85914B3E2E2F7571");
+const QString SubSignerFpr = QStringLiteral("3696D30D1361B0CBC5239AD96728EEE9F548D4E0");
+const QString SubSignerSubkeyFpr = QStringLiteral("91B5CE9C2EFF3B887924D51351D67D5C122D39AC");
 constexpr int Wait = 30000;
 
 struct DialogView {
@@ -124,6 +126,8 @@ private slots:
     void beautifyFingerprint();
     void content_data();
     void content();
+    void signingSubkey_data();
+    void signingSubkey();
     void missingKeyFetched();
     void noSignatureLeavesContentEmpty();
 
@@ -252,6 +256,36 @@ void VerifyDetailsTest::content()
         QCOMPARE(view.boxes.at(i).hasImportButton, boxes.at(i).hasImportButton);
     }
     QVERIFY(view.closeButton);
+}
+
+// Signed with a signing subkey: GnuPG names the subkey, the box still shows its key.
+void VerifyDetailsTest::signingSubkey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<BoxView>("box");
+
+    const QString text = fixtureText("verify-subsigner-signed.txt");
+    QString altered = text;
+    altered.replace(QStringLiteral("Hi,"), QStringLiteral("Ho,"));
+    QTest::newRow("valid") << text << okBox(QStringLiteral("Sub Signer"), QStringLiteral("sub@example.org"), SubSignerSubkeyFpr);
+    QTest::newRow("altered") << altered
+                             << BoxView{"Error for key with id 0x" + SubSignerSubkeyFpr.right(16),
+                                        {QStringLiteral("Name:|Sub Signer"), QStringLiteral("EMail:|sub@example.org"),
+                                         QStringLiteral("Status:|Bad signature"),
+                                         "Fingerprint:|" + VerifyKeyDetailBox::beautifyFingerprint(SubSignerFpr)},
+                                        false};
+}
+
+void VerifyDetailsTest::signingSubkey()
+{
+    QFETCH(QString, text);
+    QFETCH(BoxView, box);
+
+    m_ctx->importKey(TestSupport::readFixture(QStringLiteral("verify-subsigner.pub.asc")));
+    const DialogView view = open(text);
+    QCOMPARE(view.boxes.size(), 1);
+    QCOMPARE(view.boxes.at(0).title, box.title);
+    QCOMPARE(view.boxes.at(0).rows, box.rows);
 }
 
 void VerifyDetailsTest::missingKeyFetched()

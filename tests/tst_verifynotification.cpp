@@ -29,6 +29,7 @@ namespace {
 const QString AliceFpr = QStringLiteral("AC6BD8F53A29B343387F4BC1D29E2DC2448718A3");
 const QString Alice = QStringLiteral("Alice Verify<alice@example.org>");
 const QString Bob = QStringLiteral("Bob Verify");
+const QString SubSigner = QStringLiteral("Sub Signer<sub@example.org>");
 const QColor Green(QStringLiteral("#ccffcc"));
 const QColor Yellow(QStringLiteral("#ececba"));
 const QColor Red(QStringLiteral("#ff8080"));
@@ -67,6 +68,8 @@ private slots:
 
     void label_data();
     void label();
+    void signingSubkey_data();
+    void signingSubkey();
     void unsignedTextGivesNoList();
     void missingKeyFetchedTurnsGreen();
     void keyringChangeReverifies();
@@ -150,6 +153,35 @@ void VerifyNotificationTest::label()
     QVERIFY(labelOf(&bar)->autoFillBackground());
     QCOMPARE(importAction(&bar)->isVisible(), importShown);
     QCOMPARE(importAction(&bar)->text(), QStringLiteral("Import missing key from Keyserver"));
+}
+
+// GnuPG names a signature by its signing subkey: the bar still finds the signer's key.
+void VerifyNotificationTest::signingSubkey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QColor>("colour");
+
+    const QString text = fixtureText("verify-subsigner-signed.txt");
+    QString altered = text;
+    altered.replace(QStringLiteral("Hi,"), QStringLiteral("Ho,"));
+    QTest::newRow("valid") << text << "Text was completely signed by: " + SubSigner << Green;
+    QTest::newRow("altered") << altered << "Error validating signature by: " + SubSigner << Red;
+}
+
+void VerifyNotificationTest::signingSubkey()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+    QFETCH(QColor, colour);
+
+    m_ctx->importKey(TestSupport::readFixture(QStringLiteral("verify-subsigner.pub.asc")));
+    m_edit->setPlainText(text);
+    VerifyNotification bar(m_host.get(), m_ctx.get(), nullptr, m_edit);
+    QVERIFY(bar.refresh());
+    QCOMPARE(labelOf(&bar)->text(), label);
+    QCOMPARE(colourOf(&bar), colour);
+    QVERIFY(!importAction(&bar)->isVisible());
 }
 
 void VerifyNotificationTest::unsignedTextGivesNoList()

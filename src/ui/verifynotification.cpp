@@ -80,6 +80,15 @@ GpgKey VerifyNotification::signerKey(GpgME::GpgContext *ctx, const QString &fpr)
     GpgKey key = ctx->getKeyByFpr(fpr);
     if (key.id.isEmpty())
         key = ctx->getKeyById(fpr);
+    if (key.id.isEmpty() && !fpr.isEmpty()) {
+        // Made by a signing subkey: GnuPG names the subkey, the key list holds primary keys.
+        // (gpgme_get_key lists on a context of its own, so the caller's signatures stay valid.)
+        if (gpgme_key_t details = ctx->getKeyDetails(fpr)) {
+            if (details->subkeys && details->subkeys->fpr)
+                key = ctx->getKeyByFpr(QString::fromLatin1(details->subkeys->fpr));
+            gpgme_key_unref(details);
+        }
+    }
     return key;
 }
 

@@ -36,7 +36,8 @@ public:
     void showImportAction(bool visible);
 
     // The keyring's key for a signature's fpr, which GnuPG gives as the 40-digit fingerprint
-    // or, for signatures without one, as the 16-digit key id. Empty when absent.
+    // or, for signatures without one, as the 16-digit key id, of the primary key or of the
+    // signing subkey. Empty when absent.
     static GpgKey signerKey(GpgME::GpgContext *ctx, const QString &fpr);
 
 public slots:
