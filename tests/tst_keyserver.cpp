@@ -508,12 +508,19 @@ void KeyServerTest::mainWindowKeysMenuOpensDialog()
     QAction *keyserver = importFrom->actions().last();
     QCOMPARE(keyserver->text(), QStringLiteral("&Keyserver"));
     QVERIFY(keyserver->isEnabled());
+    window.move(200, 150);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     keyserver->trigger();
 
     const QList<KeyServerImportDialog *> dialogs = window.findChildren<KeyServerImportDialog *>();
     QCOMPARE(dialogs.size(), 1);
     QVERIFY(dialogs.first()->isVisible());
     QCOMPARE(dialogs.first()->parentWidget(), window.keyManagement());
+    // Over the main window the user sees, though key management stays hidden.
+    QVERIFY(!window.keyManagement()->isVisible());
+    const QPoint offCentre = dialogs.first()->frameGeometry().center() - window.frameGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 8, qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
     QCOMPARE(dialogs.first()->findChild<QComboBox *>(QStringLiteral("keyServerComboBox"))->currentText(), Server);
     dialogs.first()->close();
 }

@@ -188,6 +188,10 @@ void KeyMgmt::importKeyFromKeyServer()
 {
     // Modal, but shown without a loop of its own: the call returns at once.
     importDialog = new KeyServerImportDialog(mCtx, mKeyList, this);
+    // Opened from the main window while this one is hidden: placed over a hidden window it
+    // would come up in the screen's corner.
+    if (QWidget *over = dialogParent(); over != this)
+        importDialog->move(over->frameGeometry().center() - importDialog->rect().center());
     importDialog->show();
 }
 
