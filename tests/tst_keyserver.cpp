@@ -94,6 +94,7 @@ private slots:
     void searchMessages();
     void indexTable();
     void searchTextArrivesWhole();
+    void returnInSearchFieldSearches();
     void nothingListens();
     void importWithoutRowDoesNothing();
     void fetchTwoKeys();
@@ -277,6 +278,33 @@ void KeyServerTest::searchTextArrivesWhole()
     QCOMPARE(request.value("search"), text);
     QCOMPARE(request.query.allQueryItemValues(QStringLiteral("op")), QStringList{"index"});
     QCOMPARE(request.query.queryItems().size(), 3);
+}
+
+void KeyServerTest::returnInSearchFieldSearches()
+{
+    m_server->handler = [](const FakeKeyServer::Request &) { return FakeKeyServer::Answer{200, TwoKeyIndex}; };
+    KeyServerImportDialog *d = dialog();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    auto *edit = d->findChild<QLineEdit *>(QStringLiteral("searchLineEdit"));
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, QStringLiteral("verify"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("2 keys found. Doubleclick a key to import it."), Wait);
+    QVERIFY(d->isVisible());
+    QCOMPARE(m_server->requests.size(), 1);
+    QCOMPARE(m_server->requests.first().value("search"), QStringLiteral("verify"));
+
+    // Return on a row fetches that key and nothing else.
+    auto *table = d->findChild<QTableWidget *>(QStringLiteral("keysTable"));
+    table->setFocus();
+    table->setCurrentCell(1, 0);
+    m_server->handler = [](const FakeKeyServer::Request &) { return FakeKeyServer::Answer{404, "Not Found"}; };
+    QTest::keyClick(table, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Error while contacting keyserver!"), Wait);
+    QVERIFY(d->isVisible());
+    QCOMPARE(m_server->requests.size(), 2);
+    QCOMPARE(m_server->requests.last().value("op"), QStringLiteral("get"));
 }
 
 void KeyServerTest::nothingListens()

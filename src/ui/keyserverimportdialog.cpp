@@ -181,9 +181,15 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     m_importButton->setObjectName(QStringLiteral("importButton"));
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
 
+    // Return in the search field searches; as the first button in the focus chain, "&Close"
+    // would otherwise take it as the dialog's default and close the dialog.
+    for (QPushButton *button : {m_closeButton, m_importButton, m_searchButton})
+        button->setAutoDefault(false);
+
     m_keyServerComboBox = createComboBox();
     m_searchLineEdit = new QLineEdit(this);
     m_searchLineEdit->setObjectName(QStringLiteral("searchLineEdit"));
+    connect(m_searchLineEdit, &QLineEdit::returnPressed, this, &KeyServerImportDialog::search);
 
     auto *searchLabel = new QLabel(tr("Search string:"), this);
     auto *keyServerLabel = new QLabel(tr("Keyserver:"), this);
@@ -217,6 +223,7 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     mainLayout->addLayout(buttonsLayout, 5, 0, 1, 3);
     setLayout(mainLayout);
 
+    m_searchLineEdit->setFocus();
     setWindowTitle(tr("Import Keys from Keyserver"));
     resize(700, 300);
     setModal(true);
