@@ -185,6 +185,7 @@ void TstGpgImportExport::exportKeys_data()
     QTest::newRow("an id not in the keyring adds nothing") << QStringList{Keys::DaveId, Keys::BobId}
                                                            << QStringList{Keys::BobFpr};
     QTest::newRow("only unknown ids") << QStringList{Keys::DaveId} << QStringList();
+    QTest::newRow("an empty id adds nothing") << QStringList{QString(), Keys::BobId} << QStringList{Keys::BobFpr};
 }
 
 void TstGpgImportExport::exportKeys()
@@ -284,6 +285,8 @@ void TstGpgImportExport::deleteKeys_data()
     QTest::newRow("not in the keyring") << QStringList{Keys::DaveId} << QStringList{Keys::BobId, Keys::CarolId}
                                         << true;
     QTest::newRow("empty list") << QStringList() << QStringList{Keys::BobId, Keys::CarolId} << true;
+    // An empty id is no pattern for "every key": nothing goes.
+    QTest::newRow("empty id") << QStringList{QString()} << QStringList{Keys::BobId, Keys::CarolId} << true;
 }
 
 void TstGpgImportExport::deleteKeys()

@@ -404,6 +404,9 @@ gpgme_error_t GpgContext::statusCb(void *hook, const char *keyword, const char *
 
 gpgme_key_t GpgContext::firstPublicKey(const QString &uid)
 {
+    // An empty pattern would list the whole keyring and yield its first key.
+    if (uid.isEmpty())
+        return nullptr;
     const QByteArray pattern = uid.toUtf8();
     gpgme_key_t key = nullptr;
     if (checkErr(gpgme_op_keylist_start(context, pattern.constData(), 0)))
@@ -752,12 +755,14 @@ gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passph
             if (dialog.exec() == QDialog::Accepted) {
                 QString typed = dialog.textValue();
                 passwordCache = typed.toUtf8();
+                // The dialog and its line edit share typed's buffer: once they let go of it,
+                // the wipe overwrites that buffer itself instead of a detached copy.
+                dialog.setTextValue(QString());
                 wipe(typed);
             } else {
                 cancelled = true;
+                dialog.setTextValue(QString());
             }
-            if (QLineEdit *edit = dialog.findChild<QLineEdit *>())
-                edit->clear();
         }
     }
 
@@ -866,6 +871,9 @@ bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
     if (!context)
         return true;
     for (const QString &uid : *uidList) {
+        // An empty pattern would export the whole keyring.
+        if (uid.isEmpty())
+            continue;
         gpgme_data_t data = nullptr;
         lastError = checkErr(gpgme_data_new(&data));
         if (!lastError) {
