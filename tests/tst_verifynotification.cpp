@@ -153,6 +153,9 @@ void VerifyNotificationTest::label()
     QVERIFY(labelOf(&bar)->autoFillBackground());
     QCOMPARE(importAction(&bar)->isVisible(), importShown);
     QCOMPARE(importAction(&bar)->text(), QStringLiteral("Import missing key from Keyserver"));
+    // A long line wraps instead of making the window wider than the page.
+    const int oneLine = labelOf(&bar)->fontMetrics().horizontalAdvance(label.section(QLatin1Char('\n'), 0, 0));
+    QVERIFY(labelOf(&bar)->minimumSizeHint().width() < oneLine);
 }
 
 // GnuPG names a signature by its signing subkey: the bar still finds the signer's key.

@@ -25,6 +25,8 @@ VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, 
     // Names come from keys made by anyone: show them as they are, never as markup.
     m_verifyLabel->setTextFormat(Qt::PlainText);
     m_verifyLabel->setAutoFillBackground(true);
+    // A long line (a 40-digit id) wraps instead of widening the window and crushing the key list.
+    m_verifyLabel->setWordWrap(true);
 
     m_showVerifyDetailsAct = new QAction(tr("Show detailed verify information"), this);
     connect(m_showVerifyDetailsAct, &QAction::triggered, this, &VerifyNotification::showVerifyDetails);
