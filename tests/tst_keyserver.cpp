@@ -30,6 +30,7 @@ namespace {
 const QString AliceFpr = QStringLiteral("AC6BD8F53A29B343387F4BC1D29E2DC2448718A3");
 const QString BobFpr = QStringLiteral("0FCC3065BD24A8902180902F85914B3E2E2F7571");
 const QString MalloryFpr = QStringLiteral("3A482651267F60511A84B22C0FB755B323EA3868");
+const QString OwnerFpr = QStringLiteral("7AC84B57AC8AD55BB0F87802F3FD3EC7CD218ABD");
 const QString Server = QStringLiteral("http://127.0.0.1");
 constexpr int Wait = 30000;
 
@@ -477,6 +478,20 @@ void KeyServerTest::keepRequestedKeys_data()
                                       << QStringLiteral("D0575D3635994967")
                                       << QStringList{QStringLiteral("A1900EA8B4D31C7DA38A33C8D0575D3635994967")};
     QTest::newRow("no key material") << QByteArray("<html>Not Found</html>") << AliceFpr << QStringList();
+
+    // A key that carries the asked key's public key as a subkey of its own (anyone can bind a
+    // public key to their key) must not come along with it.
+    const QByteArray owner = TestSupport::readFixture(QStringLiteral("keyserver-owner.pub.asc"));
+    const QByteArray planted = TestSupport::readFixture(QStringLiteral("keyserver-planted.pub.asc"));
+    QTest::newRow("owner's key as another key's subkey") << owner + planted << OwnerFpr << QStringList{OwnerFpr};
+    QTest::newRow("the same, by key id") << owner + planted << OwnerFpr.right(16) << QStringList{OwnerFpr};
+    // Sent first, the carrier makes GnuPG refuse the owner's key: then nothing is kept.
+    QTest::newRow("carrier first") << planted + owner << OwnerFpr << QStringList();
+    QTest::newRow("only the key carrying it") << planted << OwnerFpr << QStringList();
+    // Signatures name a signing subkey: its key is what was asked for.
+    QTest::newRow("signing subkey") << TestSupport::readFixture(QStringLiteral("verify-subsigner.pub.asc")) + mallory
+                                    << QStringLiteral("91B5CE9C2EFF3B887924D51351D67D5C122D39AC")
+                                    << QStringList{QStringLiteral("3696D30D1361B0CBC5239AD96728EEE9F548D4E0")};
 }
 
 void KeyServerTest::keepRequestedKeys()

@@ -592,34 +592,56 @@ QByteArray KeyServerImportDialog::keepRequestedKeys(const QByteArray &data, cons
     const QByteArray listing = runGpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--with-fingerprint"),
                                              QStringLiteral("--with-fingerprint"), QStringLiteral("--list-keys")});
 
-    QStringList keep;
+    // Anyone can bind someone else's public key to their own key as a subkey, so a key whose
+    // primary key is the asked one wins. Only signatures name a subkey, and a signing subkey
+    // carries its owner's back-signature: that match counts when no primary key matched, and
+    // only when one key alone holds it.
+    QStringList primaries;
+    QStringList primaryMatches;
+    QStringList signingSubkeyMatches;
     QString primary;
-    bool matched = false;
-    const auto finishKey = [&] {
-        if (matched && !primary.isEmpty() && !keep.contains(primary))
-            keep << primary;
-    };
+    bool inSubkey = false;
+    bool signingSubkey = false;
     for (const QByteArray &line : listing.split('\n')) {
         const QList<QByteArray> f = line.split(':');
         if (f.size() < 10)
             continue;
         if (f.at(0) == "pub") {
-            finishKey();
             primary.clear();
-            matched = false;
+            inSubkey = false;
+        } else if (f.at(0) == "sub") {
+            inSubkey = true;
+            signingSubkey = f.size() > 11 && f.at(11).contains('s');
         } else if (f.at(0) == "fpr") {
             const QString fpr = QString::fromLatin1(f.at(9)).toUpper();
-            if (primary.isEmpty())
+            if (!inSubkey && primary.isEmpty()) {
                 primary = fpr;
-            if (fpr.endsWith(wanted))
-                matched = true;
+                primaries << fpr;
+                if (fpr.endsWith(wanted) && !primaryMatches.contains(fpr))
+                    primaryMatches << fpr;
+            } else if (inSubkey && signingSubkey && !primary.isEmpty() && fpr.endsWith(wanted)
+                       && !signingSubkeyMatches.contains(primary)) {
+                signingSubkeyMatches << primary;
+            }
         }
     }
-    finishKey();
+    QStringList keep = primaryMatches;
+    if (keep.isEmpty() && signingSubkeyMatches.size() == 1)
+        keep = signingSubkeyMatches;
 
     QByteArray kept;
-    if (!keep.isEmpty())
-        kept = runGpg(home, QStringList{QStringLiteral("--armor"), QStringLiteral("--export")} + keep);
+    if (!keep.isEmpty()) {
+        // An export by fingerprint would also take a key that holds it as a subkey: the others
+        // leave the scratch home, and what is left goes out whole.
+        QStringList others;
+        for (const QString &fpr : std::as_const(primaries)) {
+            if (!keep.contains(fpr))
+                others << fpr;
+        }
+        if (!others.isEmpty())
+            runGpg(home, QStringList{QStringLiteral("--yes"), QStringLiteral("--delete-keys")} + others);
+        kept = runGpg(home, {QStringLiteral("--armor"), QStringLiteral("--export")});
+    }
     GpgHome::endAgent(home);
     return kept;
 }
