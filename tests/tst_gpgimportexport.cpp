@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace TestSupport;
 
 namespace {
@@ -84,6 +86,7 @@ private slots:
     void executeGpgCommand();
     void generateKey_data();
     void generateKey();
+    void importWhileGenerating();
     void generateKeyFails();
 };
 
@@ -335,6 +338,36 @@ void TstGpgImportExport::executeGpgCommand()
     QVERIFY(out.isEmpty());
     QVERIFY(!err.isEmpty());
     QVERIFY(!QFile::exists(marker));
+}
+
+// A GUI-thread import (say, a keyserver reply arriving under the busy dialog) while the
+// worker generates a key waits for the generation instead of sharing the engine with it.
+void TstGpgImportExport::importWhileGenerating()
+{
+    EngineHome home;
+    QString block = QStringLiteral("<GnupgKeyParms format=\"internal\">\n"
+                                   "Key-Type: RSA\nKey-Length: 3072\nName-Real: Busy Worker\n"
+                                   "Expire-Date: 0\n</GnupgKeyParms>");
+    std::atomic<bool> started = false;
+    std::atomic<bool> finished = false;
+    gpgme_error_t genResult = 1;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        started = true;
+        genResult = home.ctx->generateKey(&block);
+        finished = true;
+    }));
+    worker->start();
+    QTRY_VERIFY(started);
+    QTest::qWait(20);
+    const GpgImportInformation info = home.ctx->importKey(TestSupport::readFixture(QStringLiteral("bob_ed25519_pub.asc")));
+    // A 3072-bit key takes far longer than importing one key: only waiting gets here after it.
+    const bool generationWasOver = finished || worker->wait(200);
+    QVERIFY(worker->wait(300000));
+    QVERIFY(generationWasOver);
+    QCOMPARE(info.imported, 1);
+    QCOMPARE(genResult, gpgme_error_t(0));
+    QCoreApplication::processEvents(); // the worker's queued refresh
+    QCOMPARE(home.ctx->listKeys().size(), 2);
 }
 
 void TstGpgImportExport::generateKey_data()

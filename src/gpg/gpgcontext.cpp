@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QThread>
 
@@ -115,6 +116,7 @@ struct ListedKey {
 
 GpgKeyList GpgContext::listKeys()
 {
+    const QMutexLocker lock(&engineMutex);
     GpgKeyList result;
     if (!context)
         return result;
@@ -339,6 +341,7 @@ GpgKey GpgContext::getKeyByFpr(const QString &fpr) const
 
 gpgme_key_t GpgContext::getKeyDetails(const QString &uid)
 {
+    const QMutexLocker lock(&engineMutex);
     if (!context || uid.isEmpty())
         return nullptr;
     const QByteArray pattern = uid.toUtf8();
@@ -457,6 +460,7 @@ gpgme_error_t GpgContext::readToBuffer(gpgme_data_t dataIn, QByteArray *outBuffe
 
 bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
 {
+    const QMutexLocker lock(&engineMutex);
     outBuffer->clear();
     if (!uidList || uidList->isEmpty()) {
         showCritical(tr("No Key Selected"), tr("No Key Selected"));
@@ -513,6 +517,7 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
 
 bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
 {
+    const QMutexLocker lock(&engineMutex);
     outBuffer->clear();
     QString errorText;
     gpgme_data_t dataIn = nullptr;
@@ -581,6 +586,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
 
 bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer)
 {
+    const QMutexLocker lock(&engineMutex);
     if (!uidList || uidList->isEmpty()) {
         showCritical(tr("Key Selection"), tr("No Private Key Selected"));
         return false;
@@ -658,6 +664,7 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
 
 gpgme_signature_t GpgContext::verify(QByteArray inBuffer)
 {
+    const QMutexLocker lock(&engineMutex);
     if (!context)
         return nullptr;
     gpgme_data_t dataIn = nullptr;
@@ -822,6 +829,7 @@ void GpgContext::endPasswordAttempts(gpgme_error_t err)
 
 GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
 {
+    const QMutexLocker lock(&engineMutex);
     GpgImportInformation info;
     if (!context) {
         emit keyDBChanged();
@@ -863,6 +871,7 @@ GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
 
 bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
 {
+    const QMutexLocker lock(&engineMutex);
     outBuffer->clear();
     if (!uidList || uidList->isEmpty()) {
         QMessageBox::critical(nullptr, QStringLiteral("Export Keys Error"), QStringLiteral("No Keys Selected"));
@@ -889,6 +898,7 @@ bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
 
 gpgme_error_t GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuffer)
 {
+    const QMutexLocker lock(&engineMutex);
     outBuffer->clear();
     gpgme_error_t result = gpg_error(context ? GPG_ERR_NO_SECKEY : GPG_ERR_INV_ENGINE);
     if (context && !uid.isEmpty()) {
@@ -958,6 +968,7 @@ void GpgContext::executeGpgCommand(const QStringList &arguments, QByteArray *std
 
 void GpgContext::deleteKeys(QStringList *uidList)
 {
+    const QMutexLocker lock(&engineMutex);
     if (context && uidList) {
         for (const QString &uid : *uidList) {
             gpgme_key_t key = firstPublicKey(uid);
@@ -1007,6 +1018,7 @@ gpgme_error_t GpgContext::generateKey(QString *buffer)
             const qsizetype end = bytes.indexOf('\n', from);
             password = bytes.mid(from, end < 0 ? -1 : end - from);
         }
+        const QMutexLocker lock(&engineMutex);
         gpgme_set_passphrase_cb(context, keyGenPassphraseCb, &password);
         lastError = checkErr(gpgme_op_genkey(context, bytes.constData(), nullptr, nullptr));
         gpgme_set_passphrase_cb(context, passphraseCb, this);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -175,6 +176,10 @@ private:
     bool rememberPassword();
     void showCritical(const QString &title, const QString &text);
 
+    // Key generation runs on a worker thread on this same context. A GUI-thread operation
+    // that still reaches the context meanwhile (say, a keyserver reply) waits for it here
+    // instead of driving GPGME from two threads at once.
+    QRecursiveMutex engineMutex;
     gpgme_ctx_t context = nullptr;
     gpgme_data_t importData = nullptr; // data of the import in progress
     gpgme_error_t lastError = 0;
