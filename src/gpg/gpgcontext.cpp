@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QVarLengthArray>
 #include <QThread>
 
 #include <cerrno>
@@ -106,13 +107,44 @@ GpgContext::~GpgContext()
 
 namespace {
 
-// One key of a listing with the fingerprints of all its parts.
+// One key of a listing with the fingerprints of all its parts (most keys have two).
 struct ListedKey {
     GpgKey key;
-    QList<QByteArray> subkeyFprs;
+    QVarLengthArray<HexId, 2> subkeyFprs;
 };
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 } // namespace
+
+HexId HexId::fromHex(const char *hex)
+{
+    HexId id;
+    if (!hex)
+        return id;
+    for (; hex[0] && hex[1] && id.size < id.bytes.size(); hex += 2) {
+        const int high = hexDigit(hex[0]);
+        const int low = hexDigit(hex[1]);
+        if (high < 0 || low < 0)
+            return HexId();
+        id.bytes[id.size++] = quint8(high << 4 | low);
+    }
+    return *hex ? HexId() : id;
+}
+
+size_t qHash(const HexId &id, size_t seed) noexcept
+{
+    return qHashBits(id.bytes.data(), id.size, seed);
+}
 
 GpgKeyList GpgContext::listKeys()
 {
@@ -127,7 +159,7 @@ GpgKeyList GpgContext::listKeys()
     // only for subkeys not seen before.
     const gpgme_keylist_mode_t mode = gpgme_get_keylist_mode(context);
     const auto listing = [&](const std::vector<const char *> &patterns, bool withGrips,
-                             QList<ListedKey> *keys, QHash<QByteArray, QByteArray> *grips) {
+                             QList<ListedKey> *keys, QHash<HexId, HexId> *grips) {
         gpgme_set_keylist_mode(context, withGrips ? (mode | GPGME_KEYLIST_MODE_WITH_KEYGRIP) : mode);
         const gpgme_error_t err = checkErr(
             patterns.empty() ? gpgme_op_keylist_start(context, nullptr, 0)
@@ -148,10 +180,10 @@ GpgKeyList GpgContext::listKeys()
                     for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next) {
                         if (!sub->fpr)
                             continue;
-                        const QByteArray fpr(sub->fpr);
+                        const HexId fpr = HexId::fromHex(sub->fpr);
                         listed.subkeyFprs.append(fpr);
-                        if (sub->keygrip)
-                            grips->insert(fpr, QByteArray(sub->keygrip));
+                        if (sub->keygrip && *sub->keygrip)
+                            grips->insert(fpr, HexId::fromHex(sub->keygrip));
                     }
                     if (keys)
                         keys->append(listed);
@@ -165,7 +197,7 @@ GpgKeyList GpgContext::listKeys()
     };
 
     QList<ListedKey> keys;
-    QHash<QByteArray, QByteArray> grips;
+    QHash<HexId, HexId> grips;
     const bool firstListing = keygripCache.isEmpty();
     if (listing({}, firstListing, &keys, &grips))
         return result;
@@ -173,7 +205,7 @@ GpgKeyList GpgContext::listKeys()
         // Keys new since the last listing: their keygrips, by primary fingerprint.
         QList<QByteArray> missing;
         for (const ListedKey &k : keys) {
-            for (const QByteArray &fpr : k.subkeyFprs) {
+            for (const HexId &fpr : k.subkeyFprs) {
                 if (!keygripCache.contains(fpr)) {
                     missing.append(k.key.fpr.toLatin1());
                     break;
@@ -204,9 +236,9 @@ GpgKeyList GpgContext::listKeys()
     for (const ListedKey &k : keys)
         subkeys += k.subkeyFprs.size();
     if (keygripCache.size() > 2 * subkeys + 64) {
-        QHash<QByteArray, QByteArray> kept;
+        QHash<HexId, HexId> kept;
         for (const ListedKey &k : keys) {
-            for (const QByteArray &fpr : k.subkeyFprs) {
+            for (const HexId &fpr : k.subkeyFprs) {
                 const auto it = keygripCache.constFind(fpr);
                 if (it != keygripCache.constEnd())
                     kept.insert(fpr, it.value());
@@ -215,10 +247,13 @@ GpgKeyList GpgContext::listKeys()
         keygripCache.swap(kept);
     }
 
-    QSet<QByteArray> held;
-    const bool agentAnswered = agentKeygrips(&held);
+    QSet<QByteArray> heldGrips;
+    const bool agentAnswered = agentKeygrips(&heldGrips);
+    QSet<HexId> held;
+    for (const QByteArray &grip : std::as_const(heldGrips))
+        held.insert(HexId::fromHex(grip.constData()));
     // The subkeys whose secret part the agent holds (usually a handful).
-    QSet<QByteArray> heldFprs;
+    QSet<HexId> heldFprs;
     if (agentAnswered && !held.isEmpty()) {
         for (auto it = keygripCache.constBegin(); it != keygripCache.constEnd(); ++it) {
             if (held.contains(it.value()))
@@ -229,7 +264,7 @@ GpgKeyList GpgContext::listKeys()
     for (const ListedKey &k : keys) {
         result.append(k.key);
         // A key counts as secret when any of its parts is (as in GnuPG's secret listing).
-        for (const QByteArray &fpr : k.subkeyFprs) {
+        for (const HexId &fpr : k.subkeyFprs) {
             if (!heldFprs.isEmpty() && heldFprs.contains(fpr)) {
                 result.last().privkey = true;
                 break;

@@ -14,6 +14,8 @@
 
 #include <gpgme.h>
 
+#include <array>
+
 // One key of the keyring as the key lists show it. An empty record (empty id) means "not found".
 class GpgKey
 {
@@ -64,6 +66,17 @@ public:
 Q_DECLARE_METATYPE(GpgImportInformation)
 
 namespace GpgME {
+
+// A fingerprint or keygrip held as bytes rather than hex text: a big keyring's listing keeps
+// tens of thousands of them.
+struct HexId {
+    std::array<quint8, 32> bytes{};
+    quint8 size = 0;
+    static HexId fromHex(const char *hex);
+    bool isEmpty() const { return size == 0; }
+    bool operator==(const HexId &other) const = default;
+};
+size_t qHash(const HexId &id, size_t seed = 0) noexcept;
 
 // The one gateway to GPGME: owns the engine context, the cached key list and the password
 // cache, and performs every OpenPGP operation. Lives on the GUI thread; only generateKey may
@@ -191,7 +204,7 @@ private:
     QString agentSocket; // the agent of gpgHomePath, asked once which secret keys it holds
     // Subkey fingerprint -> keygrip; both are fixed for a key's life, so only keys new to a
     // listing need GnuPG to compute their keygrips.
-    QHash<QByteArray, QByteArray> keygripCache;
+    QHash<HexId, HexId> keygripCache;
     // GnuPG in loopback mode ends an operation at the first wrong password, so the operation is
     // run again. Within one operation the answers of the last run are kept, so that on the next
     // run the questions before the refused one are answered again and only the refused one is
