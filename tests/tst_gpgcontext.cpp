@@ -647,13 +647,6 @@ void TstGpgContext::signFails_data()
         << QStringList{"bob_ed25519_sec.asc", "carol_ed25519_sec.asc"} << QStringList{Keys::BobId, Keys::CarolId}
         << QStringList{"bob-ed", "x", "y"} << "Error signing:"
         << GpgME::GpgContext::gpgErrString(GPG_ERR_BAD_PASSPHRASE);
-    QTest::newRow("second signer cancelled") << QStringList{"bob_ed25519_sec.asc", "carol_ed25519_sec.asc"}
-                                             << QStringList{Keys::BobId, Keys::CarolId}
-                                             << QStringList{"bob-ed", QString()} << "" << "";
-    QTest::newRow("second signer refused three times")
-        << QStringList{"bob_ed25519_sec.asc", "carol_ed25519_sec.asc"} << QStringList{Keys::BobId, Keys::CarolId}
-        << QStringList{"bob-ed", "x", "y"} << "Error signing:"
-        << GpgME::GpgContext::gpgErrString(GPG_ERR_BAD_PASSPHRASE);
     QTest::newRow("public key only") << QStringList{"alice_rsa2048_pub.asc"} << QStringList{Keys::AliceId}
                                      << QStringList() << "Error signing:" << "*";
     QTest::newRow("id not in keyring") << QStringList{"bob_ed25519_sec.asc"} << QStringList{Keys::CarolId}
