@@ -43,6 +43,16 @@ public:
 
     quint16 port() const { return m_server.serverPort(); }
 
+    // Answers op=get for exactly SEARCH with KEY, everything else with 404 "Not Found".
+    void serveKey(const QString &search, const QByteArray &key)
+    {
+        handler = [search, key](const Request &r) {
+            if (r.value("op") == QLatin1String("get") && r.value("search") == search)
+                return Answer{200, key};
+            return Answer{404, "Not Found"};
+        };
+    }
+
     // A port on which nothing listens.
     static quint16 deadPort()
     {

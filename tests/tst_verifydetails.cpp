@@ -291,11 +291,7 @@ void VerifyDetailsTest::signingSubkey()
 void VerifyDetailsTest::missingKeyFetched()
 {
     FakeKeyServer server;
-    server.handler = [](const FakeKeyServer::Request &r) {
-        if (r.value("op") == QLatin1String("get") && r.value("search") == "0x" + AliceFpr)
-            return FakeKeyServer::Answer{200, TestSupport::readFixture(QStringLiteral("verify-alice.pub.asc"))};
-        return FakeKeyServer::Answer{404, "Not Found"};
-    };
+    server.serveKey("0x" + AliceFpr, TestSupport::readFixture(QStringLiteral("verify-alice.pub.asc")));
     KeyServerImportDialog::setHkpPort(server.port());
     Settings().setValue(SettingsKeys::DefaultKeyServer, QStringLiteral("http://127.0.0.1"));
     m_edit->setPlainText(fixtureText("verify-alice-signed.txt"));
