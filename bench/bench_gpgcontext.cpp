@@ -1,8 +1,8 @@
 // The engine context on big inputs, each against gpg doing the same from the command line:
 // listKeys over the ready 10,001-key home, and encrypt/decrypt of a 50 MB text (time ratio and
 // the context's peak memory as a multiple of the input size). Prints figures.
-#include "app/appdir.h"
-#include "app/gpghome.h"
+#include "core/appdir.h"
+#include "core/gpghome.h"
 #include "gpg/gpgcontext.h"
 #include "testsupport.h"
 

@@ -1,11 +1,11 @@
 // Start-up with a 10,001-key home until the main window shows its filled key list, and the
 // refresh of every open key list after one more key is imported; both against one
 // `gpg --list-keys --with-colons` of the same home. Prints ratios and peak memory.
-#include "app/appdir.h"
-#include "app/gpghome.h"
-#include "app/settings.h"
+#include "core/appdir.h"
+#include "core/gpghome.h"
+#include "core/settings.h"
 #include "gpg/gpgcontext.h"
-#include "ui/keylist.h"
+#include "ui/keys/keylist.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "app/appdir.h"
-#include "app/gpghome.h"
+#include "core/appdir.h"
+#include "core/gpghome.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <QTranslator>
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 static void initResources()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/restart.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -10,9 +12,6 @@ class QTranslator;
 
 // Start-up and the restart loop.
 namespace Startup {
-
-// The exit code with which a component asks for the main window to be rebuilt.
-inline constexpr int RestartCode = 1000;
 
 // Everything after the application object exists and before the first window: the
 // application directory and identity, the engine environment, the settings path, keydb

@@ -1,7 +1,7 @@
 #include "gpg/gpgcontext.h"
 
-#include "app/appdir.h"
-#include "app/gpghome.h"
+#include "core/appdir.h"
+#include "core/gpghome.h"
 #include "gpg/gpgconstants.h"
 
 #include <QApplication>

@@ -1,15 +1,15 @@
 #include "ui/mainwindow.h"
 
-#include "app/appdir.h"
-#include "app/startup.h"
+#include "core/appdir.h"
+#include "core/restart.h"
 #include "gpg/gpgconstants.h"
 #include "gpg/gpgcontext.h"
-#include "ui/editorpage.h"
-#include "ui/keydetailsdialog.h"
-#include "ui/keylist.h"
-#include "ui/keymgmt.h"
-#include "ui/textedit.h"
-#include "ui/verifynotification.h"
+#include "ui/editor/editorpage.h"
+#include "ui/editor/textedit.h"
+#include "ui/keys/keydetailsdialog.h"
+#include "ui/keys/keylist.h"
+#include "ui/keys/keymgmt.h"
+#include "ui/verify/verifynotification.h"
 
 #include <QAction>
 #include <QApplication>

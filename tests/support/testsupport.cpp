@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "app/appdir.h"
-#include "app/gpghome.h"
+#include "core/appdir.h"
+#include "core/gpghome.h"
 
 #include <QAbstractButton>
 #include <QApplication>

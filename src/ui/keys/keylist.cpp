@@ -1,0 +1,363 @@
+#include "ui/keys/keylist.h"
+
+#include "core/settings.h"
+#include "gpg/gpgcontext.h"
+#include "ui/keys/keyimportdetaildialog.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFont>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QSet>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
+
+// The rows of a key list. It holds a copy of the context's key list (implicitly shared, so
+// several key lists cost one list), one check flag per key and the display order, instead of
+// six table cells per key: a keyring of ten thousand keys stays small and refreshes fast.
+class KeyList::Model : public QAbstractTableModel
+{
+public:
+    explicit Model(QObject *parent)
+        : QAbstractTableModel(parent)
+        , m_secretIcon(QStringLiteral(":/kgpg_key2.png"))
+    {
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_order.size());
+    }
+
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : 6;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_order.size()))
+            return QVariant();
+        const int keyIndex = m_order.at(index.row());
+        const GpgKey &key = m_keys.at(keyIndex);
+        switch (index.column()) {
+        case CheckColumn:
+            if (role == Qt::CheckStateRole)
+                return m_checked.at(keyIndex) ? Qt::Checked : Qt::Unchecked;
+            break;
+        case SecretColumn:
+            if (role == Qt::DecorationRole && key.privkey)
+                return m_secretIcon;
+            break;
+        case NameColumn:
+        case EmailColumn: {
+            const QString &text = index.column() == NameColumn ? key.name : key.email;
+            if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+                return text;
+            if (role == Qt::FontRole && (key.expired || key.revoked)) {
+                QFont font;
+                font.setStrikeOut(true);
+                return font;
+            }
+            break;
+        }
+        case IdColumn:
+            if (role == Qt::DisplayRole)
+                return key.id;
+            break;
+        case FprColumn:
+            if (role == Qt::DisplayRole)
+                return key.fpr;
+            break;
+        }
+        return QVariant();
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || index.column() != CheckColumn || role != Qt::CheckStateRole)
+            return false;
+        m_checked[m_order.at(index.row())] = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        if (index.column() == CheckColumn)
+            return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QVariant();
+        switch (section) {
+        case NameColumn:
+            return KeyList::tr("Name");
+        case EmailColumn:
+            return KeyList::tr("EMail");
+        case IdColumn:
+            return QStringLiteral("id");
+        case FprColumn:
+            return QStringLiteral("fpr");
+        default:
+            return QString();
+        }
+    }
+
+    void sort(int column, Qt::SortOrder order) override
+    {
+        m_sortColumn = column;
+        m_sortOrder = order;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList persistent = persistentIndexList();
+        QList<int> persistentKeys;
+        persistentKeys.reserve(persistent.size());
+        for (const QModelIndex &index : persistent)
+            persistentKeys << m_order.at(index.row());
+
+        sortOrder();
+
+        QList<int> rowOfKey(m_keys.size());
+        for (int row = 0; row < int(m_order.size()); ++row)
+            rowOfKey[m_order.at(row)] = row;
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (int i = 0; i < int(persistent.size()); ++i)
+            moved << index(rowOfKey.at(persistentKeys.at(i)), persistent.at(i).column());
+        changePersistentIndexList(persistent, moved);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // New rows, all unchecked, in the current sort order.
+    void setKeys(const GpgKeyList &keys)
+    {
+        beginResetModel();
+        m_keys = keys;
+        m_checked = QList<bool>(m_keys.size(), false);
+        m_order.resize(m_keys.size());
+        std::iota(m_order.begin(), m_order.end(), 0);
+        sortOrder();
+        endResetModel();
+    }
+
+    QStringList ids(bool onlyPrivate) const
+    {
+        QStringList result;
+        for (int keyIndex : m_order) {
+            if (m_checked.at(keyIndex) && (!onlyPrivate || m_keys.at(keyIndex).privkey))
+                result << m_keys.at(keyIndex).id;
+        }
+        return result;
+    }
+
+    QString idAt(int row) const { return m_keys.at(m_order.at(row)).id; }
+
+    void check(const QStringList &keyIdList)
+    {
+        const QSet<QString> keyIds(keyIdList.cbegin(), keyIdList.cend());
+        for (int row = 0; row < int(m_order.size()); ++row) {
+            const int keyIndex = m_order.at(row);
+            if (!m_checked.at(keyIndex) && keyIds.contains(m_keys.at(keyIndex).id)) {
+                m_checked[keyIndex] = true;
+                const QModelIndex cell = index(row, CheckColumn);
+                emit dataChanged(cell, cell, {Qt::CheckStateRole});
+            }
+        }
+    }
+
+private:
+    void sortOrder()
+    {
+        const int column = m_sortColumn;
+        const auto less = [this, column](int a, int b) {
+            const GpgKey &ka = m_keys.at(a);
+            const GpgKey &kb = m_keys.at(b);
+            switch (column) {
+            case CheckColumn:
+                return m_checked.at(a) < m_checked.at(b);
+            case SecretColumn:
+                return ka.privkey < kb.privkey;
+            case NameColumn:
+                return ka.name < kb.name;
+            case EmailColumn:
+                return ka.email < kb.email;
+            case IdColumn:
+                return ka.id < kb.id;
+            case FprColumn:
+                return ka.fpr < kb.fpr;
+            default:
+                return false;
+            }
+        };
+        if (m_sortOrder == Qt::AscendingOrder)
+            std::stable_sort(m_order.begin(), m_order.end(), less);
+        else
+            std::stable_sort(m_order.begin(), m_order.end(), [&less](int a, int b) { return less(b, a); });
+    }
+
+    GpgKeyList m_keys;
+    QList<bool> m_checked;  // by position in m_keys
+    QList<int> m_order;     // row -> position in m_keys
+    int m_sortColumn = NameColumn;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QIcon m_secretIcon;
+};
+
+KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_model(new Model(this))
+    , m_keyList(new QTableView(this))
+    , m_popupMenu(new QMenu(this))
+{
+    m_keyList->setModel(m_model);
+    // The style's minimum would widen the narrow check and secret-key columns.
+    m_keyList->horizontalHeader()->setMinimumSectionSize(20);
+    m_keyList->setColumnWidth(CheckColumn, 24);
+    m_keyList->setColumnWidth(SecretColumn, 20);
+    m_keyList->setColumnHidden(IdColumn, true);
+    m_keyList->setColumnHidden(FprColumn, true);
+    m_keyList->verticalHeader()->hide();
+    m_keyList->setShowGrid(false);
+    m_keyList->setAlternatingRowColors(true);
+    m_keyList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_keyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_keyList->setFocusPolicy(Qt::NoFocus);
+    m_keyList->horizontalHeader()->setStretchLastSection(true);
+    m_keyList->sortByColumn(NameColumn, Qt::AscendingOrder);
+    m_keyList->setSortingEnabled(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    layout->addWidget(m_keyList);
+
+    connect(m_ctx, &GpgME::GpgContext::keyDBChanged, this, &KeyList::refresh);
+    setAcceptDrops(true);
+    refresh();
+}
+
+KeyList::~KeyList() = default;
+
+void KeyList::refresh()
+{
+    const QStringList checked = getChecked();
+    // The context has just rebuilt its cache (its own keyDBChanged receiver runs first), so
+    // the rows come from there rather than from one more listing of the keyring.
+    m_model->setKeys(m_ctx->getKeys());
+    m_model->check(checked);
+}
+
+QStringList KeyList::getChecked() const
+{
+    return m_model->ids(false);
+}
+
+QStringList KeyList::getPrivateChecked() const
+{
+    return m_model->ids(true);
+}
+
+QStringList KeyList::getSelected() const
+{
+    QStringList ids;
+    const int rows = m_model->rowCount();
+    const QItemSelectionModel *selection = m_keyList->selectionModel();
+    for (int row = 0; row < rows; ++row) {
+        if (selection->isSelected(m_model->index(row, CheckColumn)))
+            ids << m_model->idAt(row);
+    }
+    return ids;
+}
+
+void KeyList::setChecked(const QStringList &keyIds)
+{
+    if (!keyIds.isEmpty())
+        m_model->check(keyIds);
+}
+
+void KeyList::setColumnWidth(int column, int width)
+{
+    m_keyList->setColumnWidth(column, width);
+}
+
+void KeyList::addMenuAction(QAction *act)
+{
+    m_popupMenu->addAction(act);
+}
+
+void KeyList::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_popupMenu->exec(event->globalPos());
+}
+
+void KeyList::importKeys(QByteArray inBuffer)
+{
+    const GpgImportInformation result = m_ctx->importKey(std::move(inBuffer));
+    KeyImportDetailDialog dialog(m_ctx, result, this);
+}
+
+void KeyList::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->acceptProposedAction();
+}
+
+void KeyList::dropEvent(QDropEvent *event)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(tr("Import Keys"));
+    auto *label = new QLabel(tr("You've dropped something on the keylist.\n zorvane will now try to import key(s).")
+                             + QLatin1Char('\n'));
+    auto *checkBox = new QCheckBox(tr("Always import without bothering."));
+    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttonBox, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *vbox = new QVBoxLayout(&dialog);
+    vbox->addWidget(label);
+    vbox->addWidget(checkBox);
+    vbox->addWidget(buttonBox);
+
+    Settings settings;
+    if (settings.value(SettingsKeys::GeneralConfirmImportKeys, true).toBool()) {
+        if (dialog.exec() == QDialog::Rejected)
+            return;
+        settings.setValue(SettingsKeys::GeneralConfirmImportKeys, !checkBox->isChecked());
+    }
+
+    const QMimeData *mimeData = event->mimeData();
+    if (mimeData->hasUrls()) {
+        const QList<QUrl> urls = mimeData->urls();
+        for (const QUrl &url : urls) {
+            QFile file(url.toLocalFile());
+            QByteArray inBuffer;
+            if (file.open(QIODevice::ReadOnly))
+                inBuffer = file.readAll();
+            else
+                qDebug().noquote() << QStringLiteral("Couldn't Open File: ") + url.toString();
+            importKeys(inBuffer);
+            file.close();
+        }
+    } else {
+        importKeys(mimeData->text().toUtf8());
+    }
+}

@@ -1,0 +1,299 @@
+#include "ui/keys/keymgmt.h"
+
+#include "core/settings.h"
+#include "gpg/gpgcontext.h"
+#include "ui/keys/keydetailsdialog.h"
+#include "ui/keys/keygendialog.h"
+#include "ui/keys/keyimportdetaildialog.h"
+#include "ui/keys/keylist.h"
+#include "ui/keys/keyserverimportdialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QToolBar>
+#include <QToolButton>
+
+KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent)
+    : QMainWindow(parent), mCtx(ctx)
+{
+    mKeyList = new KeyList(mCtx);
+    mKeyList->setColumnWidth(2, 250);
+    mKeyList->setColumnWidth(3, 250);
+    setCentralWidget(mKeyList);
+
+    createActions();
+    createMenus();
+    createToolBars();
+    if (parent)
+        connect(this, SIGNAL(statusBarChanged(QString)), parent, SLOT(setStatusBarText(QString)));
+
+    Settings settings;
+    settings.sync();
+    setIconSize(settings.value(SettingsKeys::ToolbarIconSize, QSize(32, 32)).toSize());
+    setToolButtonStyle(static_cast<Qt::ToolButtonStyle>(settings.value(SettingsKeys::ToolbarIconStyle, 3).toUInt()));
+    restoreState(settings.value(SettingsKeys::KeyMgmtWindowState, QByteArray()).toByteArray(), 0);
+
+    if (settings.value(SettingsKeys::WindowSave, false).toBool()) {
+        const QPoint pos = settings.value(SettingsKeys::KeyMgmtPos, QPoint(100, 100)).toPoint();
+        const QSize size = settings.value(SettingsKeys::KeyMgmtSize, QSize(800, 450)).toSize();
+        resize(size);
+        move(pos);
+    } else {
+        resize(800, 400);
+    }
+
+    setWindowTitle(tr("Keymanagement"));
+    mKeyList->addMenuAction(deleteSelectedKeysAct);
+    mKeyList->addMenuAction(showKeyDetailsAct);
+}
+
+void KeyMgmt::createActions()
+{
+    auto make = [this](const QString &text, const char *objectName, const char *icon, const QString &toolTip) {
+        auto *act = new QAction(text, this);
+        act->setObjectName(QString::fromLatin1(objectName));
+        if (icon)
+            act->setIcon(QIcon(QString::fromLatin1(icon)));
+        act->setToolTip(toolTip);
+        return act;
+    };
+
+    closeAct = make(tr("&Close Key Management"), "closeAct", ":/exit.png", tr("Close Key Management"));
+    closeAct->setShortcut(QKeySequence(tr("Ctrl+Q")));
+    connect(closeAct, &QAction::triggered, this, &QWidget::close);
+
+    importKeyFromFileAct = make(tr("&File"), "importKeyFromFileAct", ":/import_key_from_file.png",
+                                tr("Import New Key From File"));
+    connect(importKeyFromFileAct, &QAction::triggered, this, &KeyMgmt::importKeyFromFile);
+
+    importKeyFromClipboardAct = make(tr("&Clipboard"), "importKeyFromClipboardAct",
+                                     ":/import_key_from_clipboard.png", tr("Import New Key From Clipboard"));
+    connect(importKeyFromClipboardAct, &QAction::triggered, this, &KeyMgmt::importKeyFromClipboard);
+
+    importKeyFromKeyServerAct = make(tr("&Keyserver"), "importKeyFromKeyServerAct",
+                                     ":/import_key_from_server.png", tr("Import New Key From Keyserver"));
+    connect(importKeyFromKeyServerAct, &QAction::triggered, this, &KeyMgmt::importKeyFromKeyServer);
+
+    exportKeyToClipboardAct = make(tr("Export To &Clipboard"), "exportKeyToClipboardAct",
+                                   ":/export_key_to_clipboard.png", tr("Export Selected Key(s) To Clipboard"));
+    connect(exportKeyToClipboardAct, &QAction::triggered, this, &KeyMgmt::exportKeyToClipboard);
+
+    exportKeyToFileAct = make(tr("Export To &File"), "exportKeyToFileAct", ":/export_key_to_file.png",
+                              tr("Export Selected Key(s) To File"));
+    connect(exportKeyToFileAct, &QAction::triggered, this, &KeyMgmt::exportKeyToFile);
+
+    deleteSelectedKeysAct = make(tr("Delete Selected Key(s)"), "deleteSelectedKeysAct", nullptr,
+                                 tr("Delete the Selected keys"));
+    connect(deleteSelectedKeysAct, &QAction::triggered, this, &KeyMgmt::deleteSelectedKeys);
+
+    deleteCheckedKeysAct = make(tr("Delete Checked Key(s)"), "deleteCheckedKeysAct", ":/button_cancel.png",
+                                tr("Delete the Checked keys"));
+    connect(deleteCheckedKeysAct, &QAction::triggered, this, &KeyMgmt::deleteCheckedKeys);
+
+    generateKeyDialogAct = make(tr("Generate Key"), "generateKeyDialogAct", ":/key_generate.png",
+                                tr("Generate New Key"));
+    connect(generateKeyDialogAct, &QAction::triggered, this, &KeyMgmt::generateKeyDialog);
+
+    showKeyDetailsAct = make(tr("Show Keydetails"), "showKeyDetailsAct", nullptr, tr("Show Details for this Key"));
+    connect(showKeyDetailsAct, &QAction::triggered, this, &KeyMgmt::showKeyDetails);
+}
+
+void KeyMgmt::createMenus()
+{
+    fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu->addAction(closeAct);
+
+    keyMenu = menuBar()->addMenu(tr("&Key"));
+    importKeyMenu = keyMenu->addMenu(tr("&Import Key From..."));
+    importKeyMenu->addAction(importKeyFromFileAct);
+    importKeyMenu->addAction(importKeyFromClipboardAct);
+    importKeyMenu->addAction(importKeyFromKeyServerAct);
+    keyMenu->addAction(exportKeyToFileAct);
+    keyMenu->addAction(exportKeyToClipboardAct);
+    keyMenu->addSeparator();
+    keyMenu->addAction(deleteCheckedKeysAct);
+    keyMenu->addAction(generateKeyDialogAct);
+}
+
+void KeyMgmt::createToolBars()
+{
+    keyToolBar = addToolBar(tr("Key"));
+    keyToolBar->setObjectName(QStringLiteral("keytoolbar"));
+
+    auto *toolButton = new QToolButton(this);
+    toolButton->setObjectName(QStringLiteral("keyImportButton"));
+    toolButton->setMenu(importKeyMenu);
+    toolButton->setPopupMode(QToolButton::InstantPopup);
+    toolButton->setIcon(QIcon(QStringLiteral(":/key_import.png")));
+    toolButton->setToolTip(tr("Import key"));
+    toolButton->setText(tr("Import key from"));
+    toolButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    keyToolBar->addWidget(toolButton);
+
+    keyToolBar->addSeparator();
+    keyToolBar->addAction(deleteCheckedKeysAct);
+    keyToolBar->addSeparator();
+    keyToolBar->addAction(exportKeyToFileAct);
+    keyToolBar->addAction(exportKeyToClipboardAct);
+}
+
+// The main window borrows the import actions while this window is hidden; their dialogs
+// then belong over the window the user is looking at, not over an invisible one.
+QWidget *KeyMgmt::dialogParent()
+{
+    if (isVisible() || !parentWidget() || !parentWidget()->window()->isVisible())
+        return this;
+    return parentWidget()->window();
+}
+
+void KeyMgmt::importKeys(QByteArray inBuffer)
+{
+    const GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
+    KeyImportDetailDialog dialog(mCtx, result, dialogParent());
+}
+
+void KeyMgmt::importKeyFromFile()
+{
+    const QString fileName = QFileDialog::getOpenFileName(
+        dialogParent(), tr("Open Key"), QString(),
+        tr("Key Files") + QStringLiteral(" (*.asc *.txt);;") + tr("Keyring files")
+            + QStringLiteral(" (*.gpg);;All Files (*)"));
+    if (fileName.isNull())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << QStringLiteral("Couldn't Open File: ") + fileName;
+        return;
+    }
+    const QByteArray inBuffer = file.readAll();
+    file.close();
+    importKeys(inBuffer);
+}
+
+void KeyMgmt::importKeyFromClipboard()
+{
+    importKeys(QApplication::clipboard()->text(QClipboard::Clipboard).toLatin1());
+}
+
+void KeyMgmt::importKeyFromKeyServer()
+{
+    // Modal, but shown without a loop of its own: the call returns at once.
+    importDialog = new KeyServerImportDialog(mCtx, mKeyList, this);
+    // Opened from the main window while this one is hidden: placed over a hidden window it
+    // would come up in the screen's corner.
+    if (QWidget *over = dialogParent(); over != this)
+        importDialog->move(over->frameGeometry().center() - importDialog->rect().center());
+    importDialog->show();
+}
+
+void KeyMgmt::exportKeyToFile()
+{
+    QStringList checked = mKeyList->getChecked();
+    QByteArray keyArray;
+    if (!mCtx->exportKeys(&checked, &keyArray))
+        return;
+
+    QString proposal = QStringLiteral("(") + checked.first() + QStringLiteral(")_pub.asc");
+    if (gpgme_key_t key = mCtx->getKeyDetails(checked.first())) {
+        proposal = KeyDetailsDialog::exportFileName(key, QStringLiteral("_pub.asc"));
+        gpgme_key_unref(key);
+    }
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr("Export Key To File"), proposal, tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"));
+    if (fileName.isEmpty())
+        return;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return;
+    file.write(keyArray);
+    if (!file.commit())
+        return;
+    emit statusBarChanged(tr("key(s) exported"));
+}
+
+void KeyMgmt::exportKeyToClipboard()
+{
+    QStringList checked = mKeyList->getChecked();
+    QByteArray keyArray;
+    if (!mCtx->exportKeys(&checked, &keyArray))
+        return;
+    QApplication::clipboard()->setText(QString::fromLatin1(keyArray.constData()), QClipboard::Clipboard);
+}
+
+void KeyMgmt::deleteSelectedKeys()
+{
+    QStringList selected = mKeyList->getSelected();
+    deleteKeysWithWarning(&selected);
+}
+
+void KeyMgmt::deleteCheckedKeys()
+{
+    QStringList checked = mKeyList->getChecked();
+    deleteKeysWithWarning(&checked);
+}
+
+void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
+{
+    if (uidList->isEmpty())
+        return;
+
+    QString keynames;
+    for (const QString &uid : std::as_const(*uidList)) {
+        gpgme_key_t key = mCtx->getKeyDetails(uid);
+        if (!key)
+            continue;
+        if (key->uids) {
+            // User ids are outside text: shown literally, never as markup.
+            keynames.append(QString::fromUtf8(key->uids->name).toHtmlEscaped());
+            keynames.append(QStringLiteral("<i> &lt;"));
+            keynames.append(QString::fromUtf8(key->uids->email).toHtmlEscaped());
+            keynames.append(QStringLiteral("&gt; </i><br/>"));
+        }
+        gpgme_key_unref(key);
+    }
+
+    const int ret = QMessageBox::warning(
+        this, tr("Deleting Keys"),
+        tr("<b>Are you sure that you want to delete the following keys?.</b><br/><br/>") + keynames
+            + tr("<br/>The action can not be undone."),
+        QMessageBox::No | QMessageBox::Yes, QMessageBox::NoButton);
+    if (ret == QMessageBox::Yes)
+        mCtx->deleteKeys(uidList);
+}
+
+void KeyMgmt::generateKeyDialog()
+{
+    // Run here rather than left open: the dialog must outlive its own busy dialog.
+    KeyGenDialog dialog(mCtx, this);
+    dialog.exec();
+}
+
+void KeyMgmt::showKeyDetails()
+{
+    const QStringList selected = mKeyList->getSelected();
+    if (selected.isEmpty())
+        return;
+    gpgme_key_t key = mCtx->getKeyDetails(selected.first());
+    if (!key)
+        return;
+    KeyDetailsDialog dialog(mCtx, key, nullptr);
+    gpgme_key_unref(key);
+}
+
+void KeyMgmt::closeEvent(QCloseEvent *event)
+{
+    Settings settings;
+    settings.setValue(SettingsKeys::KeyMgmtWindowState, saveState(0));
+    settings.setValue(SettingsKeys::KeyMgmtPos, pos());
+    settings.setValue(SettingsKeys::KeyMgmtSize, size());
+    event->accept();
+}

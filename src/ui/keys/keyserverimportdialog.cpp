@@ -1,0 +1,329 @@
+#include "ui/keys/keyserverimportdialog.h"
+
+#include "core/settings.h"
+#include "gpg/gpgcontext.h"
+#include "net/hkpclient.h"
+#include "ui/keys/keyimportdetaildialog.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+namespace {
+
+constexpr int ExtraUidHeight = 16;
+
+const char *const RequestedKeyProperty = "zorvaneRequestedKey";
+const char *const KeyServerProperty = "zorvaneKeyServer";
+
+} // namespace
+
+KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_keyList(keyList)
+{
+    m_closeButton = createButton(tr("&Close"), SLOT(close()));
+    m_importButton = createButton(tr("&Import"), SLOT(import()));
+    m_searchButton = createButton(tr("&Search"), SLOT(search()));
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_importButton->setObjectName(QStringLiteral("importButton"));
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+
+    // Return in the search field searches; as the first button in the focus chain, "&Close"
+    // would otherwise take it as the dialog's default and close the dialog.
+    for (QPushButton *button : {m_closeButton, m_importButton, m_searchButton})
+        button->setAutoDefault(false);
+
+    m_keyServerComboBox = createComboBox();
+    m_searchLineEdit = new QLineEdit(this);
+    m_searchLineEdit->setObjectName(QStringLiteral("searchLineEdit"));
+    connect(m_searchLineEdit, &QLineEdit::returnPressed, this, &KeyServerImportDialog::search);
+
+    auto *searchLabel = new QLabel(tr("Search string:"), this);
+    auto *keyServerLabel = new QLabel(tr("Keyserver:"), this);
+
+    createKeysTable();
+
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("messageLabel"));
+    m_message->setTextFormat(Qt::PlainText); // a server's text is shown, never interpreted
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("iconLabel"));
+
+    auto *messageLayout = new QHBoxLayout;
+    messageLayout->addWidget(m_icon);
+    messageLayout->addWidget(m_message);
+    messageLayout->addStretch();
+
+    auto *buttonsLayout = new QHBoxLayout;
+    buttonsLayout->addStretch();
+    buttonsLayout->addWidget(m_importButton);
+    buttonsLayout->addWidget(m_closeButton);
+
+    auto *mainLayout = new QGridLayout;
+    mainLayout->addWidget(searchLabel, 1, 0);
+    mainLayout->addWidget(m_searchLineEdit, 1, 1);
+    mainLayout->addWidget(m_searchButton, 1, 2);
+    mainLayout->addWidget(keyServerLabel, 2, 0);
+    mainLayout->addWidget(m_keyServerComboBox, 2, 1);
+    mainLayout->addWidget(m_keysTable, 3, 0, 1, 3);
+    mainLayout->addLayout(messageLayout, 4, 0, 1, 3);
+    mainLayout->addLayout(buttonsLayout, 5, 0, 1, 3);
+    setLayout(mainLayout);
+
+    m_searchLineEdit->setFocus();
+    setWindowTitle(tr("Import Keys from Keyserver"));
+    resize(700, 300);
+    setModal(true);
+}
+
+QPushButton *KeyServerImportDialog::createButton(const QString &text, const char *member)
+{
+    auto *button = new QPushButton(text, this);
+    connect(button, SIGNAL(clicked()), this, member);
+    return button;
+}
+
+QComboBox *KeyServerImportDialog::createComboBox()
+{
+    auto *comboBox = new QComboBox(this);
+    comboBox->setObjectName(QStringLiteral("keyServerComboBox"));
+    comboBox->setEditable(false);
+    comboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    Settings settings;
+    comboBox->addItems(settings.value(SettingsKeys::KeyServerList).toStringList());
+    const QString defaultKeyServer = settings.value(SettingsKeys::DefaultKeyServer).toString();
+    // Exact and case-sensitive; no match leaves no entry current.
+    int current = -1;
+    for (int i = 0; i < comboBox->count(); ++i) {
+        if (comboBox->itemText(i) == defaultKeyServer) {
+            current = i;
+            break;
+        }
+    }
+    comboBox->setCurrentIndex(current);
+    return comboBox;
+}
+
+void KeyServerImportDialog::createKeysTable()
+{
+    m_keysTable = new QTableWidget(this);
+    m_keysTable->setObjectName(QStringLiteral("keysTable"));
+    m_keysTable->setColumnCount(4);
+    m_keysTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_keysTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_keysTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_keysTable->verticalHeader()->hide();
+    m_keysTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_keysTable->horizontalHeader()->setStretchLastSection(true);
+    m_keysTable->setHorizontalHeaderLabels({tr("UID"), tr("Creation date"), tr("KeyID"), tr("Tag")});
+    connect(m_keysTable, &QTableWidget::cellActivated, this, [this](int, int) { import(); });
+}
+
+void KeyServerImportDialog::setMessage(const QString &text, bool error)
+{
+    m_message->setText(text);
+    const QIcon themed = QIcon::fromTheme(error ? QStringLiteral("dialog-error") : QStringLiteral("dialog-information"));
+    if (themed.isNull())
+        m_icon->clear();
+    else
+        m_icon->setPixmap(themed.pixmap(32, 32));
+}
+
+
+void KeyServerImportDialog::search()
+{
+    auto *manager = new QNetworkAccessManager(this);
+    QNetworkReply *reply = manager->get(QNetworkRequest(Hkp::searchUrl(m_keyServerComboBox->currentText(), m_searchLineEdit->text())));
+    connect(reply, &QNetworkReply::finished, this, &KeyServerImportDialog::searchFinished);
+}
+
+
+void KeyServerImportDialog::searchFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    reply->manager()->deleteLater();
+
+    m_keysTable->clearContents();
+    m_keysTable->setRowCount(0);
+
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (failed) {
+        setMessage(tr("Couldn't contact keyserver!"), true);
+        qDebug() << "keyserver search failed:" << int(reply->error());
+    }
+
+    const Hkp::IndexResponse response = Hkp::parseIndexResponse(reply->readAll(), httpStatus, failed);
+    switch (response.outcome) {
+    case Hkp::IndexOutcome::TooManyResponses:
+        setMessage(tr("Too many responses from keyserver!"), true);
+        break;
+    case Hkp::IndexOutcome::NoKeysFound: {
+        static const QRegularExpression hexOnly(QStringLiteral("^[0-9A-Fa-f]*$"));
+        if (hexOnly.match(m_searchLineEdit->text()).hasMatch()) {
+            // Perhaps a key id without its "0x"; the new text holds an "x", so once only.
+            setMessage(tr("No keys found, input may be kexId, retrying search with 0x."), true);
+            m_searchLineEdit->setText(m_searchLineEdit->text().prepend(QStringLiteral("0x")));
+            search();
+        } else {
+            setMessage(tr("No keys found containing the search string!"), true);
+        }
+        break;
+    }
+    case Hkp::IndexOutcome::InsufficientlySpecific:
+        setMessage(tr("Insufficiently specific search string!"), true);
+        break;
+    case Hkp::IndexOutcome::ServerMessage:
+        setMessage(response.serverMessage, true);
+        break;
+    case Hkp::IndexOutcome::Unreachable:
+        setMessage(tr("Couldn't contact keyserver!"), true);
+        break;
+    case Hkp::IndexOutcome::Keys:
+        showIndex(response);
+        break;
+    }
+}
+
+void KeyServerImportDialog::showIndex(const Hkp::IndexResponse &response)
+{
+    m_keysTable->setRowCount(int(response.keys.size()));
+    for (int row = 0; row < response.keys.size(); ++row) {
+        const Hkp::IndexKey &key = response.keys.at(row);
+        auto *uid = new QTableWidgetItem(key.uids.join(QLatin1Char('\n')));
+        auto *created = new QTableWidgetItem(
+            key.created.isValid() ? QLocale().toString(key.created.toLocalTime(), QStringLiteral("dd. MMM. yyyy")) : QString());
+        auto *keyId = new QTableWidgetItem(key.keyId);
+        if (key.struckOut) {
+            for (QTableWidgetItem *item : {uid, created, keyId}) {
+                QFont font = item->font();
+                font.setStrikeOut(true);
+                item->setFont(font);
+            }
+        }
+        m_keysTable->setItem(row, 0, uid);
+        m_keysTable->setItem(row, 1, created);
+        m_keysTable->setItem(row, 2, keyId);
+        m_keysTable->setItem(row, 3, new QTableWidgetItem(key.tag));
+        if (key.uids.size() > 1)
+            m_keysTable->setRowHeight(row, m_keysTable->rowHeight(row) + ExtraUidHeight * int(key.uids.size() - 1));
+    }
+    setMessage(tr("%1 keys found. Doubleclick a key to import it.").arg(response.keys.size()), false);
+    // The Tag column takes the width that is left.
+    for (int column = 0; column < 3; ++column)
+        m_keysTable->resizeColumnToContents(column);
+}
+
+void KeyServerImportDialog::import()
+{
+    const int row = m_keysTable->currentRow();
+    if (row < 0 || !m_keysTable->item(row, 2))
+        return;
+    const QString server = m_keyServerComboBox->currentText();
+    const QString keyId = m_keysTable->item(row, 2)->text();
+    fetchKeys(QStringList{keyId}, QUrl(server), server);
+}
+
+void KeyServerImportDialog::import(const QStringList &keyIds)
+{
+    const QString server = Settings().value(SettingsKeys::DefaultKeyServer).toString();
+    fetchKeys(keyIds, QUrl(server), server);
+}
+
+void KeyServerImportDialog::import(const QStringList &keyIds, const QUrl &keyServer)
+{
+    fetchKeys(keyIds, keyServer, keyServer.toString());
+}
+
+// ENTRY is the server's text as the user knows it; it joins the server list on success.
+void KeyServerImportDialog::fetchKeys(const QStringList &keyIds, const QUrl &keyServer, const QString &entry)
+{
+    for (const QString &keyId : keyIds) {
+        auto *manager = new QNetworkAccessManager(this);
+        QNetworkReply *reply = manager->get(QNetworkRequest(Hkp::fetchUrl(keyServer, keyId)));
+        reply->setProperty(RequestedKeyProperty, keyId);
+        reply->setProperty(KeyServerProperty, entry);
+        connect(reply, &QNetworkReply::finished, this, &KeyServerImportDialog::importFinished);
+    }
+}
+
+void KeyServerImportDialog::importFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    reply->manager()->deleteLater();
+
+    QByteArray data = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError) {
+        setMessage(tr("Error while contacting keyserver!"), true);
+        // Nobody reads the label of a dialog that fetches in the background.
+        if (!isVisible())
+            QMessageBox::critical(resultOwner(), windowTitle(), tr("Error while contacting keyserver!"));
+        return;
+    }
+    const qsizetype zero = data.indexOf('\0');
+    if (zero >= 0)
+        data.truncate(zero);
+
+    const QString keyServer = reply->property(KeyServerProperty).toString();
+    QPointer<KeyServerImportDialog> self(this);
+    importKeys(Hkp::keepRequestedKeys(data, reply->property(RequestedKeyProperty).toString()));
+    if (!self) // the result dialog's loop may outlive us
+        return;
+    setMessage(tr("Key imported"), false);
+    rememberKeyServer(keyServer);
+}
+
+void KeyServerImportDialog::rememberKeyServer(const QString &keyServer)
+{
+    if (keyServer.isEmpty())
+        return;
+    Settings settings;
+    QStringList list = settings.value(SettingsKeys::KeyServerList).toStringList();
+    if (!list.contains(keyServer, Qt::CaseSensitive)) {
+        list << keyServer;
+        settings.setValue(SettingsKeys::KeyServerList, list);
+    }
+}
+
+void KeyServerImportDialog::importKeys(const QByteArray &data)
+{
+    const GpgImportInformation result = m_ctx->importKey(data);
+    KeyImportDetailDialog dialog(m_ctx, result, resultOwner());
+}
+
+// A fetch for a signer runs with this dialog hidden (and perhaps the details dialog that
+// started it closed): what it has to say goes over the nearest window the user can see.
+QWidget *KeyServerImportDialog::resultOwner()
+{
+    if (isVisible())
+        return this;
+    for (QWidget *w = parentWidget(); w; w = w->window()->parentWidget()) {
+        if (w->window()->isVisible())
+            return w->window();
+    }
+    return this;
+}
+

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QNetworkReply;
+class QPushButton;
+class QTableWidget;
+class KeyList;
+
+namespace GpgME {
+class GpgContext;
+}
+namespace Hkp {
+struct IndexResponse;
+}
+
+// The keyserver dialog: searches an HKP keyserver and fetches keys from it. Also used without
+// being shown, to fetch the keys of signers that are missing from the keyring.
+class KeyServerImportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *keyList, QWidget *parent = nullptr);
+
+    // Fetches KEYIDS from the default keyserver; the dialog need not be visible.
+    void import(const QStringList &keyIds);
+    void import(const QStringList &keyIds, const QUrl &keyServer);
+    void importKeys(const QByteArray &data);
+
+public slots:
+    void search();
+    void import();
+
+private slots:
+    void searchFinished();
+    void importFinished();
+
+private:
+    void setMessage(const QString &text, bool error);
+    QPushButton *createButton(const QString &text, const char *member);
+    QComboBox *createComboBox();
+    void createKeysTable();
+    void showIndex(const Hkp::IndexResponse &response);
+    void fetchKeys(const QStringList &keyIds, const QUrl &keyServer, const QString &entry);
+    void rememberKeyServer(const QString &keyServer);
+    QWidget *resultOwner();
+
+    GpgME::GpgContext *m_ctx;
+    KeyList *m_keyList; // kept for the creator; the dialog itself does not use it
+    QLineEdit *m_searchLineEdit = nullptr;
+    QComboBox *m_keyServerComboBox = nullptr;
+    QTableWidget *m_keysTable = nullptr;
+    QLabel *m_message = nullptr;
+    QLabel *m_icon = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QPushButton *m_importButton = nullptr;
+    QPushButton *m_searchButton = nullptr;
+};

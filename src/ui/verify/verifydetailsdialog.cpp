@@ -1,0 +1,77 @@
+#include "ui/verify/verifydetailsdialog.h"
+
+#include "gpg/gpgcontext.h"
+#include "ui/verify/verifykeydetailbox.h"
+
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_keyList(keyList)
+    , m_textPage(edit)
+    , m_mainLayout(new QHBoxLayout)
+{
+    setWindowTitle(tr("Signaturedetails"));
+    connect(m_ctx, &GpgME::GpgContext::keyDBChanged, this, &VerifyDetailsDialog::refresh);
+    setLayout(m_mainLayout);
+    refresh();
+    exec();
+}
+
+void VerifyDetailsDialog::refresh()
+{
+    // The old content is only hidden: a keyserver fetch started from one of its boxes may still
+    // be running, and it is what makes this refresh happen.
+    if (m_mainWidget)
+        m_mainWidget->close();
+    m_mainWidget = new QWidget(this);
+    m_mainWidget->setObjectName(QStringLiteral("verifyDetailsContent"));
+    auto *content = new QVBoxLayout(m_mainWidget);
+    m_mainLayout->addWidget(m_mainWidget);
+    m_buttonBox = nullptr;
+
+    if (!m_textPage)
+        return;
+    QByteArray text = m_textPage->toPlainText().toUtf8();
+    m_ctx->preventNoDataErr(&text);
+    gpgme_signature_t sign = m_ctx->verify(text);
+    if (!sign)
+        return;
+
+    const QDateTime timestamp = QDateTime::fromSecsSinceEpoch(qint64(sign->timestamp), Qt::UTC);
+    const QString when = QLocale::system().toString(timestamp.toLocalTime(), QLocale::LongFormat);
+
+    QLabel *headline = nullptr;
+    if (gpg_err_code(sign->status) == GPG_ERR_BAD_SIGNATURE) {
+        headline = new QLabel(tr("Error Validating signature"), m_mainWidget);
+    } else {
+        switch (m_ctx->textIsSigned(text)) {
+        case 1:
+            headline = new QLabel(tr("Text was partially signed on\n %1 by:\n").arg(when), m_mainWidget);
+            break;
+        case 2:
+            headline = new QLabel(tr("Text was completely signed on\n %1 by:\n").arg(when), m_mainWidget);
+            break;
+        default:
+            break;
+        }
+    }
+    if (headline) {
+        headline->setObjectName(QStringLiteral("headline"));
+        content->addWidget(headline);
+    }
+
+    for (; sign; sign = sign->next)
+        content->addWidget(new VerifyKeyDetailBox(m_mainWidget, m_ctx, m_keyList, sign));
+
+    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, m_mainWidget);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QWidget::close);
+    content->addWidget(m_buttonBox);
+}

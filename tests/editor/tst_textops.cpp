@@ -1,0 +1,311 @@
+#include "mainwindowhelpers.h"
+
+#include "core/settings.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace MwTest;
+
+namespace {
+
+const QString PlainText = QStringLiteral("Grüße, Ünïcode & <b>not html</b>\nsecond line\n");
+
+int countOf(const QString &haystack, const QString &needle)
+{
+    return haystack.count(needle);
+}
+
+} // namespace
+
+class TestTextOps : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void encryptThenUndo();
+    void encryptWithoutKey();
+    void decryptGluedToText();
+    void signWithPrivateKeysOnly();
+    void signWithOnlyPublicKeyChecked();
+    void removeThenAddHeader();
+    void removeHeaderWithoutMarkers();
+    void removeSpacing_data();
+    void removeSpacing();
+    void appendSelectedKeys();
+    void appendWithNothingSelected();
+    void copyMailAddress();
+    void importKeyFromEditor();
+    void helpTabCurrentDoesNothing();
+
+private:
+    std::unique_ptr<TestAppDir> m_dir;
+    std::unique_ptr<MainWindow> m_w;
+};
+
+void TestTextOps::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("zorvane"));
+}
+
+void TestTextOps::init()
+{
+    m_dir = std::make_unique<TestAppDir>();
+    QVERIFY(importAliceBobCarol(*m_dir));
+    m_w = makeWindow();
+}
+
+void TestTextOps::cleanup()
+{
+    // Modified tabs would ask on close; the window goes without asking.
+    m_w.reset();
+    m_dir.reset();
+}
+
+void TestTextOps::encryptThenUndo()
+{
+    setText(m_w.get(), PlainText);
+    check(m_w->mainKeyList(), AliceId);
+    check(m_w->mainKeyList(), CarolId);
+    action(m_w.get(), "encryptAct")->trigger();
+
+    const QString armour = text(m_w.get());
+    QVERIFY(armour.startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----")));
+    QVERIFY(m_w->edit()->tabWidget()->tabText(0).startsWith(QStringLiteral("* ")));
+
+    // Either recipient's home can read it: Alice's secret key is here.
+    int code = -1;
+    const QByteArray plain = m_dir->gpg({"--decrypt"}, armour.toLatin1(), &code);
+    QCOMPARE(code, 0);
+    QCOMPARE(QString::fromUtf8(plain), PlainText);
+
+    m_w->edit()->curTextPage()->undo();
+    QCOMPARE(text(m_w.get()), PlainText);
+}
+
+void TestTextOps::encryptWithoutKey()
+{
+    setText(m_w.get(), PlainText);
+    TestSupport::SeenBox box;
+    TestSupport::answerMessageBox(QMessageBox::Ok, &box);
+    action(m_w.get(), "encryptAct")->trigger();
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, QStringLiteral("No Key Selected"));
+    QCOMPARE(text(m_w.get()), PlainText);
+}
+
+void TestTextOps::decryptGluedToText()
+{
+    int code = -1;
+    const QByteArray message = m_dir->gpg({"--armor", "--trust-model", "always", "-r", BobId, "--encrypt"},
+                                          PlainText.toUtf8(), &code);
+    QCOMPARE(code, 0);
+    setText(m_w.get(), QStringLiteral("Here it comes: ") + QString::fromLatin1(message));
+    action(m_w.get(), "decryptAct")->trigger();
+    QCOMPARE(text(m_w.get()), PlainText);
+
+    m_w->edit()->curTextPage()->undo();
+    QVERIFY(text(m_w.get()).startsWith(QStringLiteral("Here it comes: -----BEGIN PGP MESSAGE-----")));
+}
+
+void TestTextOps::signWithPrivateKeysOnly()
+{
+    setText(m_w.get(), PlainText);
+    check(m_w->mainKeyList(), AliceId);
+    check(m_w->mainKeyList(), CarolId); // public only: ignored
+    action(m_w.get(), "signAct")->trigger();
+
+    const QString signedText = text(m_w.get());
+    QVERIFY(signedText.startsWith(QStringLiteral("-----BEGIN PGP SIGNED MESSAGE-----")));
+    QVERIFY(signedText.contains(QStringLiteral("Grüße, Ünïcode")));
+    int code = -1;
+    QByteArray err;
+    m_dir->gpg({"--verify"}, signedText.toUtf8(), &code, &err);
+    QCOMPARE(code, 0);
+    QVERIFY2(err.contains("Alice Mainwin"), err.constData());
+}
+
+void TestTextOps::signWithOnlyPublicKeyChecked()
+{
+    setText(m_w.get(), PlainText);
+    check(m_w->mainKeyList(), CarolId);
+    TestSupport::SeenBox box;
+    TestSupport::answerMessageBox(QMessageBox::Ok, &box);
+    action(m_w.get(), "signAct")->trigger();
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, QStringLiteral("No Private Key Selected"));
+    QCOMPARE(text(m_w.get()), PlainText);
+}
+
+void TestTextOps::removeThenAddHeader()
+{
+    setText(m_w.get(), PlainText);
+    check(m_w->mainKeyList(), AliceId);
+    action(m_w.get(), "encryptAct")->trigger();
+    const QString armour = text(m_w.get());
+
+    action(m_w.get(), "cutPgpHeaderAct")->trigger();
+    const QString body = text(m_w.get());
+    QVERIFY(!body.contains(QStringLiteral("-----")));
+    QCOMPARE(body, body.trimmed());
+    // What stays is the Base64 body with its checksum line.
+    QVERIFY(armour.contains(body));
+    QVERIFY(body.split(QLatin1Char('\n')).last().startsWith(QLatin1Char('=')));
+
+    action(m_w.get(), "addPgpHeaderAct")->trigger();
+    QCOMPARE(text(m_w.get()), QStringLiteral("-----BEGIN PGP MESSAGE-----\n\n") + body
+                                  + QStringLiteral("\n-----END PGP MESSAGE-----"));
+    action(m_w.get(), "decryptAct")->trigger();
+    QCOMPARE(text(m_w.get()), PlainText);
+}
+
+void TestTextOps::removeHeaderWithoutMarkers()
+{
+    for (const QString &input : {QStringLiteral("-----BEGIN PGP MESSAGE-----\n\nabc\n"),
+                                 QStringLiteral("no armour at all"),
+                                 // both markers but no empty line after the header
+                                 QStringLiteral("-----BEGIN PGP MESSAGE-----\nabc\n-----END PGP MESSAGE-----")}) {
+        setText(m_w.get(), input);
+        action(m_w.get(), "cutPgpHeaderAct")->trigger();
+        QCOMPARE(text(m_w.get()), input);
+    }
+}
+
+void TestTextOps::removeSpacing_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one empty line") << "a\n\nb" << "a\nb";
+    QTest::newRow("three breaks") << "a\n\n\nb" << "a\n\nb";
+    QTest::newRow("four breaks") << "a\n\n\n\nb" << "a\n\nb";
+    QTest::newRow("single breaks") << "a\nb\nc" << "a\nb\nc";
+    const QString signedText = QStringLiteral("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n"
+                                              "a\n\nb\n-----BEGIN PGP SIGNATURE-----\n\nxyz\n"
+                                              "-----END PGP SIGNATURE-----");
+    QTest::newRow("clear-signed") << signedText << signedText;
+    const QString signature = QStringLiteral("a\n\nb\n-----BEGIN PGP SIGNATURE-----\n\nxyz\n");
+    QTest::newRow("signature block") << signature << signature;
+}
+
+void TestTextOps::removeSpacing()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    setText(m_w.get(), input);
+    m_w->edit()->curTextPage()->document()->setModified(false);
+    action(m_w.get(), "cleanDoubleLinebreaksAct")->trigger();
+    QCOMPARE(text(m_w.get()), expected);
+    // Written back even when nothing changed.
+    QVERIFY(m_w->edit()->curTextPage()->document()->isModified());
+}
+
+void TestTextOps::appendSelectedKeys()
+{
+    setText(m_w.get(), QStringLiteral("My keys:"));
+    check(m_w->mainKeyList(), BobId); // check marks do not matter here
+    select(m_w->mainKeyList(), {AliceId, CarolId});
+    action(m_w.get(), "appendSelectedKeysAct")->trigger();
+
+    const QString result = text(m_w.get());
+    QVERIFY(result.startsWith(QStringLiteral("My keys:\n-----BEGIN PGP PUBLIC KEY BLOCK-----")));
+    QCOMPARE(countOf(result, QStringLiteral("-----BEGIN PGP PUBLIC KEY BLOCK-----")), 2);
+
+    // The appended blocks hold exactly Alice's and Carol's keys.
+    TestAppDir other;
+    int code = -1;
+    other.gpg({"--import"}, result.toLatin1(), &code);
+    QCOMPARE(code, 0);
+    const QByteArray listing = other.gpg({"--list-keys", "--with-colons"});
+    QVERIFY(listing.contains(AliceId.toLatin1()));
+    QVERIFY(listing.contains(CarolId.toLatin1()));
+    QVERIFY(!listing.contains(BobId.toLatin1()));
+}
+
+void TestTextOps::appendWithNothingSelected()
+{
+    setText(m_w.get(), QStringLiteral("My keys:"));
+    keyTable(m_w->mainKeyList())->clearSelection();
+    TestSupport::SeenBox box;
+    TestSupport::answerMessageBox(QMessageBox::Ok, &box);
+    action(m_w.get(), "appendSelectedKeysAct")->trigger();
+    QVERIFY(box.seen);
+    QCOMPARE(text(m_w.get()), QStringLiteral("My keys:"));
+}
+
+void TestTextOps::copyMailAddress()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    keyTable(m_w->mainKeyList())->clearSelection();
+    action(m_w.get(), "copyMailAddressToClipboardAct")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+    // Works with a help tab current, too.
+    m_w->openHelp(QStringLiteral("docu.html"));
+    select(m_w->mainKeyList(), {CarolId, AliceId});
+    const int top = qMin(rowOf(m_w->mainKeyList(), CarolId), rowOf(m_w->mainKeyList(), AliceId));
+    const QString first =
+        keyTable(m_w->mainKeyList())->model()->index(top, KeyList::EmailColumn).data().toString();
+    action(m_w.get(), "copyMailAddressToClipboardAct")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), first);
+    QVERIFY(first.endsWith(QStringLiteral("@mainwin.test")));
+}
+
+void TestTextOps::importKeyFromEditor()
+{
+    TestAppDir dir;
+    auto w = makeWindow();
+    QCOMPARE(keyTable(w->mainKeyList())->model()->rowCount(), 0);
+    const QString armour = QString::fromLatin1(TestSupport::readFixture(QStringLiteral("mw_carol_public.asc")));
+    setText(w.get(), QStringLiteral("Please take my key:\n") + armour);
+
+    bool resultShown = false;
+    TestSupport::onNextModal([&](QWidget *dialog) {
+        if (!dialog->inherits("KeyImportDetailDialog"))
+            return false;
+        resultShown = true;
+        qobject_cast<QDialog *>(dialog)->accept();
+        return true;
+    });
+    action(w.get(), "importKeyFromEditAct")->trigger();
+    QVERIFY(resultShown);
+    QCOMPARE(keyTable(w->mainKeyList())->model()->rowCount(), 1);
+    QVERIFY(rowOf(w->mainKeyList(), CarolId) >= 0);
+    QVERIFY(text(w.get()).startsWith(QStringLiteral("Please take my key:")));
+}
+
+void TestTextOps::helpTabCurrentDoesNothing()
+{
+    setText(m_w.get(), QStringLiteral("a\n\nb"));
+    check(m_w->mainKeyList(), AliceId);
+    select(m_w->mainKeyList(), {AliceId});
+    m_w->openHelp(QStringLiteral("docu.html"));
+    QVERIFY(m_w->edit()->curHelpPage());
+
+    bool boxShown = false;
+    auto armed = noteMessageBox(&boxShown);
+    for (const char *name : {"encryptAct", "decryptAct", "signAct", "cutPgpHeaderAct", "addPgpHeaderAct",
+                             "cleanDoubleLinebreaksAct", "appendSelectedKeysAct", "importKeyFromEditAct",
+                             "quoteAct"}) {
+        QAction *act = action(m_w.get(), name);
+        QVERIFY2(act->isEnabled(), name);
+        act->trigger();
+        QCOMPARE(m_w->edit()->tabCount(), 2);
+        QVERIFY(m_w->edit()->curHelpPage());
+    }
+    *armed = false;
+    QVERIFY(!boxShown);
+
+    m_w->edit()->tabWidget()->setCurrentIndex(0);
+    QCOMPARE(text(m_w.get()), QStringLiteral("a\n\nb"));
+    QVERIFY(!m_w->edit()->curTextPage()->document()->isUndoAvailable());
+}
+
+QTEST_MAIN(TestTextOps)
+#include "tst_textops.moc"
