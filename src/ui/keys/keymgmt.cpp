@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -211,11 +210,7 @@ void KeyMgmt::exportKeyToFile()
         this, tr("Export Key To File"), proposal, tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"));
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    file.write(keyArray);
-    if (!file.commit())
+    if (!KeyDetailsDialog::saveExport(this, fileName, keyArray))
         return;
     emit statusBarChanged(tr("key(s) exported"));
 }
