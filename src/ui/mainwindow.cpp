@@ -28,7 +28,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -91,7 +91,7 @@ MainWindow::MainWindow(const QStringList &arguments)
             m_edit->loadFile(file);
     }
 
-    if (QTextEdit *text = m_edit->curTextPage())
+    if (QPlainTextEdit *text = m_edit->curTextPage())
         text->setFocus();
     setWindowTitle(QCoreApplication::applicationName());
     show();

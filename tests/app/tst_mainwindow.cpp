@@ -68,7 +68,7 @@ void openModified(MainWindow *w, const QString &path, const QString &typed)
 {
     w->edit()->newTab();
     w->edit()->loadFile(path);
-    QTextEdit *page = w->edit()->curTextPage();
+    QPlainTextEdit *page = w->edit()->curTextPage();
     page->moveCursor(QTextCursor::End);
     page->insertPlainText(typed);
 }
