@@ -222,10 +222,11 @@ QString safeFileName(const MimePart &part, int number)
     // Only the final component: a folder part (with "..") or a Windows-style path never
     // leads out of the folder the file is written to.
     name = name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    name = name.trimmed();
     // No leading dot: a hidden file would escape the attachment folder's reminder.
     while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    name = name.trimmed();
+        name = name.mid(1).trimmed();
     if (!name.isEmpty())
         return name;
 

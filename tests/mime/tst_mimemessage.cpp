@@ -193,6 +193,9 @@ void TestMimeMessage::safeFileName_data()
     QTest::newRow("absolute path") << QByteArray("Content-Type: text/plain; name=\"/etc/passwd\"") << "passwd";
     QTest::newRow("windows path") << QByteArray("Content-Type: text/plain; name=\"..\\\\..\\\\a.bat\"") << "a.bat";
     QTest::newRow("hidden file") << QByteArray("Content-Type: text/plain; name=\".bashrc\"") << "bashrc";
+    QTest::newRow("hidden behind blanks") << QByteArray("Content-Type: text/plain; name=\" . .x\"") << "x";
+    QTest::newRow("control characters") << QByteArray("Content-Type: application/pdf; name*=utf-8''a%00b%0A.pdf")
+                                        << "ab.pdf";
     QTest::newRow("dot dot") << QByteArray("Content-Type: application/pdf; name=\"..\"") << "attachment7.pdf";
     QTest::newRow("dot") << QByteArray("Content-Type: image/jpeg; name=\".\"") << "attachment7.jpg";
     QTest::newRow("folder only") << QByteArray("Content-Type: application/pdf; name=\"docs/\"") << "attachment7.pdf";
