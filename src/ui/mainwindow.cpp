@@ -680,11 +680,30 @@ void MainWindow::decrypt()
     QByteArray text = m_edit->curTextPage()->toPlainText().toLatin1();
     m_ctx->preventNoDataErr(&text);
     QByteArray out;
-    if (!m_ctx->decrypt(text, &out))
+    GpgME::SignedMessage signedBy;
+    if (!m_ctx->decrypt(text, &out, &signedBy))
         return;
     // The PGP/MIME step (attachments, quoted-printable) works on the plaintext bytes here,
     // before they are decoded.
     m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+    if (!signedBy.isEmpty())
+        showDecryptedSignatures(signedBy);
+}
+
+void MainWindow::showDecryptedSignatures(const GpgME::SignedMessage &signedBy)
+{
+    EditorPage *page = m_edit->curPage();
+    if (!page)
+        return;
+    page->closeNoteByClass("verifyNotification");
+    auto *bar = new VerifyNotification(this, m_ctx, m_keyList, page->getTextPage());
+    bar->setDecryptedMessage(signedBy);
+    if (bar->refresh()) {
+        page->showNotificationWidget(bar, "verifyNotification");
+    } else {
+        bar->close();
+        bar->deleteLater();
+    }
 }
 
 void MainWindow::cutPgpHeader()

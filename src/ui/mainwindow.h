@@ -21,6 +21,7 @@ class TextEdit;
 
 namespace GpgME {
 class GpgContext;
+class SignedMessage;
 }
 
 // The one top-level window of a run: it owns the engine context, the tabbed editor, the key
@@ -89,6 +90,8 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // The verification bar for the signatures found while decrypting the current page's text.
+    void showDecryptedSignatures(const GpgME::SignedMessage &signedBy);
 
     Settings m_settings;
     GpgME::GpgContext *m_ctx = nullptr;
