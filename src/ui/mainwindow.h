@@ -90,8 +90,9 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
-    // The verification bar for the signatures found while decrypting the current page's text.
-    void showDecryptedSignatures(const GpgME::SignedMessage &signedBy);
+    // Replaces the current page's verification bar: for the signatures found while decrypting
+    // DECRYPTED when given, else for the page's clear-signed text.
+    void showVerifyNotification(const GpgME::SignedMessage *decrypted);
 
     Settings m_settings;
     GpgME::GpgContext *m_ctx = nullptr;

@@ -306,7 +306,7 @@ void SignedDecryptionTest::detailsAndEditing()
 
     decrypt(message);
     QCOMPARE(visibleBars().size(), 1);
-    QTextEdit *edit = m_window->edit()->curTextPage();
+    QPlainTextEdit *edit = m_window->edit()->curTextPage();
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_X);
     QVERIFY(visibleBars().isEmpty());
