@@ -98,6 +98,16 @@ MainWindow::MainWindow(const QStringList &arguments)
     show();
 }
 
+void MainWindow::openFile(const QString &path)
+{
+    m_edit->newTab();
+    m_edit->loadFile(path);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
 MainWindow::~MainWindow()
 {
     const QList<QObject *> kids = children();

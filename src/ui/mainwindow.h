@@ -49,6 +49,9 @@ public slots:
     void setStatusBarText(const QString &text);
     // Opens a page of the offline help ("docu.html", "docu.html#content", ...) in a new tab.
     void openHelp(const QString &page);
+    // Opens PATH in a new editor tab and brings the window forward (a file handed over by
+    // a second start).
+    void openFile(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
