@@ -56,6 +56,46 @@
     </message>
 </context>
 <context>
+    <name>AttachmentTableModel</name>
+    <message>
+        <source>Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Contenttype</source>
+        <translation>Inhaltstyp</translation>
+    </message>
+</context>
+<context>
+    <name>Attachments</name>
+    <message>
+        <source>Save File</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Save this file</source>
+        <translation>Diese Datei speichern</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Open this file</source>
+        <translation>Diese Datei öffnen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+</context>
+<context>
     <name>GeneralTab</name>
     <message>
         <source>Remember password until closing zorvane</source>
@@ -678,6 +718,50 @@ Schwach -&gt; Stark</translation>
         <source>Key imported</source>
         <translation>Schlüssel importiert</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Searching...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Couldn't contact keyserver! (%1)</source>
+        <translation>Der Schlüsselserver war nicht erreichbar! (%1)</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>answer too large</source>
+        <translation>Antwort zu groß</translation>
+    </message>
+    <message>
+        <source>The keyserver answered: %1</source>
+        <translation>Der Schlüsselserver antwortete: %1</translation>
+    </message>
+    <message>
+        <source>Fetching key...</source>
+        <translation>Schlüssel wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Error while contacting keyserver! (%1)</source>
+        <translation>Fehler bei der Verbindung zum Schlüsselserver! (%1)</translation>
+    </message>
+    <message>
+        <source>The key is already in the keyring.</source>
+        <translation>Der Schlüssel ist bereits im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>The keyserver's answer held no matching key.</source>
+        <translation>Die Antwort des Schlüsselservers enthielt keinen passenden Schlüssel.</translation>
+    </message>
 </context>
 <context>
     <name>KeyserverTab</name>
@@ -1063,6 +1147,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source> unencrypted files in attachment folder</source>
         <translation> unverschlüsselte Dateien</translation>
+    </message>
+    <message>
+        <source>Attached files:</source>
+        <translation>Angehängte Dateien:</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
+class Attachments;
 class KeyList;
 class KeyMgmt;
 class TextEdit;
@@ -42,6 +43,14 @@ public:
     // Writes the window layout, geometry and the checked private keys (on close and before
     // a restart).
     void saveSettings();
+
+    // The PGP/MIME step: splits a decrypted "multipart/mixed" message into the text it
+    // leaves in MESSAGE and the attachments it lists in the attachment dock.
+    void parseMime(QByteArray *message);
+    // The attachment dock exists while mime/parseMime is on: made at start and after the
+    // settings dialog closes, removed (with the attachments listed) when it is turned off.
+    void createAttachmentDock();
+    void closeAttachmentDock();
 
 public slots:
     // Shows the text in the status bar for 20 seconds (the key management window reports
@@ -92,6 +101,8 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // Runs on every decrypted plaintext before it is shown.
+    void mimeStep(QByteArray *plaintext);
 
     Settings m_settings;
     GpgME::GpgContext *m_ctx = nullptr;
@@ -99,6 +110,9 @@ private:
     KeyList *m_keyList = nullptr;
     KeyMgmt *m_keyMgmt = nullptr;
     QDockWidget *m_keyListDock = nullptr;
+    Attachments *m_attachments = nullptr;
+    QDockWidget *m_attachmentDock = nullptr;
+    bool m_attachmentDockCreated = false;
     QLabel *m_statusBarIcon = nullptr;
     QTimer *m_attachmentTimer = nullptr;
 
