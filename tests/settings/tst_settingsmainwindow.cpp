@@ -21,6 +21,16 @@ using namespace MwTest;
 
 namespace {
 
+QMenu *menuNamed(const QMainWindow *w, const QString &title)
+{
+    const QList<QAction *> entries = w->menuBar()->actions();
+    for (QAction *a : entries) {
+        if (a->text() == title)
+            return a->menu();
+    }
+    return nullptr;
+}
+
 QStringList menuBarTitles(const QMainWindow *w)
 {
     QStringList titles;
@@ -202,14 +212,34 @@ void TestSettingsMainWindow::steganographyMenuFollowsTheBox()
 
 void TestSettingsMainWindow::attachmentDockFollowsTheBox()
 {
-    // The attachment dock is not part of the program yet: turning PGP/MIME on must not
-    // leave a half-made dock behind.
     TestAppDir dir;
     auto w = makeWindow();
+    auto dock = [&w] { return w->findChild<QDockWidget *>(QStringLiteral("AttachmentDock")); };
+    auto viewEntries = [&w] {
+        QStringList texts;
+        const QList<QAction *> acts = menuNamed(w.get(), QStringLiteral("&View"))->actions();
+        for (const QAction *a : acts)
+            texts << a->text();
+        return texts;
+    };
+    QVERIFY(!dock());
+
     answerSettings([](SettingsDialog *d) { click(d, QStringLiteral("mimeParseCheckBox")); }, QDialogButtonBox::Ok);
     action(w.get(), "openSettingsAct")->trigger();
     QVERIFY(Settings().value(SettingsKeys::MimeParseMime).toBool());
-    QVERIFY(!w->findChild<QDockWidget *>(QStringLiteral("AttachmentDock")));
+    QVERIFY(dock());
+    QCOMPARE(viewEntries().count(QStringLiteral("Attached files:")), 1);
+
+    // Cancel keeps the one dock; no second one is made.
+    answerSettings(nullptr, QDialogButtonBox::Cancel);
+    action(w.get(), "openSettingsAct")->trigger();
+    QCOMPARE(w->findChildren<QDockWidget *>(QStringLiteral("AttachmentDock")).size(), 1);
+    QCOMPARE(viewEntries().count(QStringLiteral("Attached files:")), 1);
+
+    answerSettings([](SettingsDialog *d) { click(d, QStringLiteral("mimeParseCheckBox")); }, QDialogButtonBox::Ok);
+    action(w.get(), "openSettingsAct")->trigger();
+    QTRY_VERIFY(!dock());
+    QCOMPARE(viewEntries().count(QStringLiteral("Attached files:")), 0);
 }
 
 void TestSettingsMainWindow::mixedCaseFileReachesTheWindow()
