@@ -751,10 +751,13 @@ void MainWindow::decrypt()
     QByteArray text = m_edit->curTextPage()->toPlainText().toLatin1();
     m_ctx->preventNoDataErr(&text);
     QByteArray out;
-    if (!m_ctx->decrypt(text, &out))
+    GpgME::SignedMessage signedBy;
+    if (!m_ctx->decrypt(text, &out, &signedBy))
         return;
     mimeStep(&out);
     m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+    if (!signedBy.isEmpty())
+        showVerifyNotification(&signedBy);
 }
 
 void MainWindow::cutPgpHeader()
@@ -850,11 +853,18 @@ void MainWindow::showKeyDetails()
 
 void MainWindow::verify()
 {
+    showVerifyNotification(nullptr);
+}
+
+void MainWindow::showVerifyNotification(const GpgME::SignedMessage *decrypted)
+{
     EditorPage *page = m_edit->curPage();
     if (!page)
         return;
     page->closeNoteByClass("verifyNotification");
     auto *bar = new VerifyNotification(this, m_ctx, m_keyList, page->getTextPage());
+    if (decrypted)
+        bar->setDecryptedMessage(*decrypted);
     if (bar->refresh()) {
         page->showNotificationWidget(bar, "verifyNotification");
     } else {

@@ -22,6 +22,7 @@ class TextEdit;
 
 namespace GpgME {
 class GpgContext;
+class SignedMessage;
 }
 
 // The one top-level window of a run: it owns the engine context, the tabbed editor, the key
@@ -101,6 +102,9 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // Replaces the current page's verification bar: for the signatures found while decrypting
+    // DECRYPTED when given, else for the page's clear-signed text.
+    void showVerifyNotification(const GpgME::SignedMessage *decrypted);
     // Runs on every decrypted plaintext before it is shown.
     void mimeStep(QByteArray *plaintext);
 
