@@ -380,6 +380,18 @@ Schwach -&gt; Stark</translation>
         <source>New key created</source>
         <translation>Neuer Schlüssel erzeugt</translation>
     </message>
+    <message>
+        <source>RSA</source>
+        <translation>RSA</translation>
+    </message>
+    <message>
+        <source>Curve 25519 (ed25519 / cv25519)</source>
+        <translation>Kurve 25519 (ed25519 / cv25519)</translation>
+    </message>
+    <message>
+        <source>Key Type:</source>
+        <translation>Schlüsseltyp:</translation>
+    </message>
 </context>
 <context>
     <name>KeyImportDetailDialog</name>
