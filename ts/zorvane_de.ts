@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BusyDialog</name>
+    <message>
+        <source>Please wait</source>
+        <translation>Bitte warten</translation>
+    </message>
+</context>
+<context>
     <name>GpgME::GpgContext</name>
     <message>
         <source>No Key Selected</source>
@@ -502,6 +509,14 @@ Schwach -&gt; Stark</translation>
         <source>&lt;br/&gt;The action can not be undone.</source>
         <translation>&lt;br/&gt;Dieser Schritt kann nicht rückgängig gemacht werden.</translation>
     </message>
+    <message>
+        <source>Exporting keys...</source>
+        <translation>Schlüssel werden exportiert ...</translation>
+    </message>
+    <message>
+        <source>Deleting keys...</source>
+        <translation>Schlüssel werden gelöscht ...</translation>
+    </message>
 </context>
 <context>
     <name>KeyServerImportDialog</name>
@@ -963,6 +978,14 @@ Schwach -&gt; Stark</translation>
     <message>
         <source> unencrypted files in attachment folder</source>
         <translation> unverschlüsselte Dateien</translation>
+    </message>
+    <message>
+        <source>Encrypting...</source>
+        <translation>Verschlüsseln ...</translation>
+    </message>
+    <message>
+        <source>Exporting keys...</source>
+        <translation>Schlüssel werden exportiert ...</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QStringConverter>
 #include <QStringList>
 
 class QAction;
@@ -89,6 +90,8 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // Replaces the current tab's text with OUT decoded up to its first zero byte; empties IN and OUT.
+    void replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding);
 
     Settings m_settings;
     GpgME::GpgContext *m_ctx = nullptr;
