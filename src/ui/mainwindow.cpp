@@ -40,15 +40,6 @@
 
 namespace {
 
-// Public HKP keyservers offered until the user picks others; the first is the default.
-const QStringList &defaultKeyServers()
-{
-    static const QStringList servers{QStringLiteral("http://keyserver.ubuntu.com"),
-                                     QStringLiteral("http://pgp.mit.edu"),
-                                     QStringLiteral("http://pgpkeys.eu")};
-    return servers;
-}
-
 // Where the online tutorial and translation pages live.
 const char *const WebHost = "https://zorvane.github.io";
 
@@ -483,10 +474,10 @@ void MainWindow::restoreSettings()
     applyIconSize(m_settings.value(SettingsKeys::ToolbarIconSize, QSize(24, 24)).toSize());
 
     // Written back at once so the file always holds both keys after the first start.
-    const QStringList servers = m_settings.value(SettingsKeys::KeyServerList, defaultKeyServers()).toStringList();
+    const QStringList defaultServers = SettingsDefaults::keyServerList();
+    const QStringList servers = m_settings.value(SettingsKeys::KeyServerList, defaultServers).toStringList();
     m_settings.setValue(SettingsKeys::KeyServerList, servers);
-    const QString defaultServer =
-        m_settings.value(SettingsKeys::DefaultKeyServer, defaultKeyServers().first()).toString();
+    const QString defaultServer = m_settings.value(SettingsKeys::DefaultKeyServer, defaultServers.first()).toString();
     m_settings.setValue(SettingsKeys::DefaultKeyServer, defaultServer);
 
     applyToolButtonStyle(
