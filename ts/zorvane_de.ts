@@ -2,6 +2,46 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AttachmentTableModel</name>
+    <message>
+        <source>Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Contenttype</source>
+        <translation>Inhaltstyp</translation>
+    </message>
+</context>
+<context>
+    <name>Attachments</name>
+    <message>
+        <source>Save File</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Save this file</source>
+        <translation>Diese Datei speichern</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Open this file</source>
+        <translation>Diese Datei öffnen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+</context>
+<context>
     <name>BusyDialog</name>
     <message>
         <source>Please wait</source>
@@ -980,6 +1020,10 @@ Schwach -&gt; Stark</translation>
         <translation> unverschlüsselte Dateien</translation>
     </message>
     <message>
+        <source>Attached files:</source>
+        <translation>Angehängte Dateien:</translation>
+    </message>
+    <message>
         <source>Encrypting...</source>
         <translation>Verschlüsseln ...</translation>
     </message>
@@ -1005,6 +1049,41 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>zorvane keeps its keys and settings in the folder it runs from. Copy the whole program folder to a place you own (for example your home folder) and start it there.</source>
+        <translation>zorvane bewahrt seine Schlüssel und Einstellungen in dem Ordner auf, aus dem es gestartet wird. Kopieren Sie den ganzen Programmordner an einen Ort, der Ihnen gehört (zum Beispiel Ihren persönlichen Ordner), und starten Sie es dort.</translation>
+    </message>
+    <message>
+        <source>zorvane cannot write to its folder
+%1.</source>
+        <translation>zorvane kann nicht in seinen Ordner schreiben:
+%1.</translation>
+    </message>
+    <message>
+        <source>zorvane cannot write to its key folder
+%1.</source>
+        <translation>zorvane kann nicht in seinen Schlüsselordner schreiben:
+%1.</translation>
+    </message>
+    <message>
+        <source>zorvane</source>
+        <translation>zorvane</translation>
+    </message>
+    <message>
+        <source>zorvane is already running from this folder.</source>
+        <translation>zorvane läuft bereits aus diesem Ordner.</translation>
+    </message>
+    <message>
+        <source>%1 has been opened in its window.</source>
+        <translation>%1 wurde in seinem Fenster geöffnet.</translation>
+    </message>
+    <message>
+        <source>Open the file from its window.</source>
+        <translation>Öffnen Sie die Datei in seinem Fenster.</translation>
     </message>
 </context>
 <context>

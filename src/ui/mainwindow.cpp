@@ -4,6 +4,9 @@
 #include "core/restart.h"
 #include "gpg/gpgconstants.h"
 #include "gpg/gpgcontext.h"
+#include "mime/mime.h"
+#include "mime/mimemessage.h"
+#include "ui/attachments/attachments.h"
 #include "ui/busydialog.h"
 #include "ui/editor/editorpage.h"
 #include "ui/editor/textedit.h"
@@ -97,6 +100,16 @@ MainWindow::MainWindow(const QStringList &arguments)
         text->setFocus();
     setWindowTitle(QCoreApplication::applicationName());
     show();
+}
+
+void MainWindow::openFile(const QString &path)
+{
+    m_edit->newTab();
+    m_edit->loadFile(path);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 MainWindow::~MainWindow()
@@ -440,7 +453,8 @@ void MainWindow::createDockWindows()
     addDockWidget(Qt::RightDockWidgetArea, m_keyListDock);
     m_keyListDock->setWidget(m_keyList);
     m_viewMenu->addAction(m_keyListDock->toggleViewAction());
-    // The attachment dock (PGP/MIME) joins here when mime/parseMime is on.
+    if (m_settings.value(SettingsKeys::MimeParseMime, false).toBool())
+        createAttachmentDock();
 }
 
 // Buttons added to a toolbar as widgets follow neither its icon size nor its style.
@@ -549,7 +563,10 @@ void MainWindow::openSettingsDialog()
     applyToolButtonStyle(
         static_cast<Qt::ToolButtonStyle>(m_settings.value(SettingsKeys::ToolbarIconStyle, 3).toUInt()));
 
-    // The attachment dock follows mime/parseMime here.
+    if (m_settings.value(SettingsKeys::MimeParseMime).toBool())
+        createAttachmentDock();
+    else
+        closeAttachmentDock();
 
     if (m_settings.value(SettingsKeys::IntLang).toString() != language && m_edit->maybeSaveAnyTab()) {
         saveSettings();
@@ -620,6 +637,67 @@ void MainWindow::about()
     layout->addItem(new QSpacerItem(20, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 3, 2);
 
     dialog.exec();
+}
+
+void MainWindow::createAttachmentDock()
+{
+    if (m_attachmentDockCreated)
+        return;
+    m_attachments = new Attachments();
+    m_attachmentDock = new QDockWidget(tr("Attached files:"), this);
+    m_attachmentDock->setObjectName(QStringLiteral("AttachmentDock"));
+    m_attachmentDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, m_attachmentDock);
+    m_attachmentDock->setWidget(m_attachments);
+    m_viewMenu->addAction(m_attachmentDock->toggleViewAction());
+    m_attachmentDock->hide();
+    m_attachmentDockCreated = true;
+}
+
+void MainWindow::closeAttachmentDock()
+{
+    if (!m_attachmentDockCreated)
+        return;
+    m_attachmentDock->close();
+    // Out of the menu and the layout at once, so a dock made again before the old one is
+    // deleted neither doubles the toggle nor shares its object name in the saved layout.
+    m_viewMenu->removeAction(m_attachmentDock->toggleViewAction());
+    removeDockWidget(m_attachmentDock);
+    m_attachmentDock->deleteLater();
+    m_attachmentDock = nullptr;
+    m_attachments = nullptr;
+    m_attachmentDockCreated = false;
+}
+
+void MainWindow::parseMime(QByteArray *message)
+{
+    createAttachmentDock();
+    const MimeMessage::Split split = MimeMessage::split(message);
+    for (MimePart part : split.attachments)
+        m_attachments->addMimePart(&part);
+    *message = MimeMessage::joinTexts(split.texts).toUtf8();
+    if (!split.attachments.isEmpty())
+        m_attachmentDock->show();
+}
+
+void MainWindow::mimeStep(QByteArray *plaintext)
+{
+    if (!Mime::isMime(plaintext))
+        return;
+    MimeMessage::toLineFeeds(plaintext);
+    const Header header = Mime::getHeader(plaintext);
+    const QString type = header.getValue(QStringLiteral("Content-Type"));
+    if (type == QLatin1String("multipart/mixed") && m_settings.value(SettingsKeys::MimeParseMime).toBool()) {
+        parseMime(plaintext);
+    } else if (type == QLatin1String("text/plain") && m_settings.value(SettingsKeys::MimeParseQP).toBool()
+               && header.getValue(QStringLiteral("Content-Transfer-Encoding")) == QLatin1String("quoted-printable")) {
+        // The whole buffer, header lines included; then from its charset to the UTF-8 shown.
+        QByteArray decoded;
+        Mime::quotedPrintableDecode(*plaintext, decoded);
+        *plaintext =
+            MimeMessage::decodeText(decoded, header.getParam(QStringLiteral("Content-Type"), QStringLiteral("charset")))
+                .toUtf8();
+    }
 }
 
 void MainWindow::checkAttachmentFolder()
@@ -701,8 +779,7 @@ void MainWindow::decrypt()
     }
     if (!decrypted)
         return;
-    // The PGP/MIME step (attachments, quoted-printable) works on the plaintext bytes here,
-    // before they are decoded.
+    mimeStep(&out);
     replaceText(&text, &out, QStringConverter::Utf8);
 }
 

@@ -16,6 +16,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
+class Attachments;
 class KeyList;
 class KeyMgmt;
 class TextEdit;
@@ -44,12 +45,23 @@ public:
     // a restart).
     void saveSettings();
 
+    // The PGP/MIME step: splits a decrypted "multipart/mixed" message into the text it
+    // leaves in MESSAGE and the attachments it lists in the attachment dock.
+    void parseMime(QByteArray *message);
+    // The attachment dock exists while mime/parseMime is on: made at start and after the
+    // settings dialog closes, removed (with the attachments listed) when it is turned off.
+    void createAttachmentDock();
+    void closeAttachmentDock();
+
 public slots:
     // Shows the text in the status bar for 20 seconds (the key management window reports
     // through it).
     void setStatusBarText(const QString &text);
     // Opens a page of the offline help ("docu.html", "docu.html#content", ...) in a new tab.
     void openHelp(const QString &page);
+    // Opens PATH in a new editor tab and brings the window forward (a file handed over by
+    // a second start).
+    void openFile(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -92,6 +104,8 @@ private:
     bool editorPageCurrent() const;
     // Replaces the current tab's text with OUT decoded up to its first zero byte; empties IN and OUT.
     void replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding);
+    // Runs on every decrypted plaintext before it is shown.
+    void mimeStep(QByteArray *plaintext);
 
     Settings m_settings;
     GpgME::GpgContext *m_ctx = nullptr;
@@ -99,6 +113,9 @@ private:
     KeyList *m_keyList = nullptr;
     KeyMgmt *m_keyMgmt = nullptr;
     QDockWidget *m_keyListDock = nullptr;
+    Attachments *m_attachments = nullptr;
+    QDockWidget *m_attachmentDock = nullptr;
+    bool m_attachmentDockCreated = false;
     QLabel *m_statusBarIcon = nullptr;
     QTimer *m_attachmentTimer = nullptr;
 
