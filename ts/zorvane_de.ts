@@ -640,6 +640,50 @@ Schwach -&gt; Stark</translation>
         <source>Key imported</source>
         <translation>Schlüssel importiert</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Searching...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Couldn't contact keyserver! (%1)</source>
+        <translation>Der Schlüsselserver war nicht erreichbar! (%1)</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>answer too large</source>
+        <translation>Antwort zu groß</translation>
+    </message>
+    <message>
+        <source>The keyserver answered: %1</source>
+        <translation>Der Schlüsselserver antwortete: %1</translation>
+    </message>
+    <message>
+        <source>Fetching key...</source>
+        <translation>Schlüssel wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Error while contacting keyserver! (%1)</source>
+        <translation>Fehler bei der Verbindung zum Schlüsselserver! (%1)</translation>
+    </message>
+    <message>
+        <source>The key is already in the keyring.</source>
+        <translation>Der Schlüssel ist bereits im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>The keyserver's answer held no matching key.</source>
+        <translation>Die Antwort des Schlüsselservers enthielt keinen passenden Schlüssel.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
