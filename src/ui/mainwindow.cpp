@@ -772,15 +772,18 @@ void MainWindow::decrypt()
     QByteArray text = m_edit->curTextPage()->toPlainText().toLatin1();
     m_ctx->preventNoDataErr(&text);
     QByteArray out;
+    GpgME::SignedMessage signedBy;
     bool decrypted = false;
     {
         WaitCursor wait;
-        decrypted = m_ctx->decrypt(text, &out);
+        decrypted = m_ctx->decrypt(text, &out, &signedBy);
     }
     if (!decrypted)
         return;
     mimeStep(&out);
     replaceText(&text, &out, QStringConverter::Utf8);
+    if (!signedBy.isEmpty())
+        showVerifyNotification(&signedBy);
 }
 
 void MainWindow::cutPgpHeader()
@@ -879,11 +882,18 @@ void MainWindow::showKeyDetails()
 
 void MainWindow::verify()
 {
+    showVerifyNotification(nullptr);
+}
+
+void MainWindow::showVerifyNotification(const GpgME::SignedMessage *decrypted)
+{
     EditorPage *page = m_edit->curPage();
     if (!page)
         return;
     page->closeNoteByClass("verifyNotification");
     auto *bar = new VerifyNotification(this, m_ctx, m_keyList, page->getTextPage());
+    if (decrypted)
+        bar->setDecryptedMessage(*decrypted);
     if (bar->refresh()) {
         page->showNotificationWidget(bar, "verifyNotification");
     } else {

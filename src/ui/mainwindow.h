@@ -23,6 +23,7 @@ class TextEdit;
 
 namespace GpgME {
 class GpgContext;
+class SignedMessage;
 }
 
 // The one top-level window of a run: it owns the engine context, the tabbed editor, the key
@@ -104,6 +105,9 @@ private:
     bool editorPageCurrent() const;
     // Replaces the current tab's text with OUT decoded up to its first zero byte; empties IN and OUT.
     void replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding);
+    // Replaces the current page's verification bar: for the signatures found while decrypting
+    // DECRYPTED when given, else for the page's clear-signed text.
+    void showVerifyNotification(const GpgME::SignedMessage *decrypted);
     // Runs on every decrypted plaintext before it is shown.
     void mimeStep(QByteArray *plaintext);
 
