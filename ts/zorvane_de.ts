@@ -42,13 +42,6 @@
     </message>
 </context>
 <context>
-    <name>BusyDialog</name>
-    <message>
-        <source>Please wait</source>
-        <translation>Bitte warten</translation>
-    </message>
-</context>
-<context>
     <name>GpgME::GpgContext</name>
     <message>
         <source>No Key Selected</source>
@@ -293,6 +286,18 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>New key created</source>
         <translation>Neuer Schlüssel erzeugt</translation>
+    </message>
+    <message>
+        <source>RSA</source>
+        <translation>RSA</translation>
+    </message>
+    <message>
+        <source>Curve 25519 (ed25519 / cv25519)</source>
+        <translation>Kurve 25519 (ed25519 / cv25519)</translation>
+    </message>
+    <message>
+        <source>Key Type:</source>
+        <translation>Schlüsseltyp:</translation>
     </message>
 </context>
 <context>
@@ -548,14 +553,6 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>&lt;br/&gt;The action can not be undone.</source>
         <translation>&lt;br/&gt;Dieser Schritt kann nicht rückgängig gemacht werden.</translation>
-    </message>
-    <message>
-        <source>Exporting keys...</source>
-        <translation>Schlüssel werden exportiert ...</translation>
-    </message>
-    <message>
-        <source>Deleting keys...</source>
-        <translation>Schlüssel werden gelöscht ...</translation>
     </message>
 </context>
 <context>
@@ -1066,14 +1063,6 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Attached files:</source>
         <translation>Angehängte Dateien:</translation>
-    </message>
-    <message>
-        <source>Encrypting...</source>
-        <translation>Verschlüsseln ...</translation>
-    </message>
-    <message>
-        <source>Exporting keys...</source>
-        <translation>Schlüssel werden exportiert ...</translation>
     </message>
 </context>
 <context>

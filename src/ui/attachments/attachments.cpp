@@ -89,14 +89,13 @@ void Attachments::saveFile()
 
 void Attachments::openFile()
 {
+    const int row = selectedRow();
+    if (row < 0)
+        return;
     // Unencrypted copies: a folder only the user can enter.
     const QString folder = AppDir::file(QStringLiteral("attachments"));
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    const int row = selectedRow();
-    if (row < 0)
-        return;
     const MimePart part = m_table->getMimePart(row);
     const QString path = folder + QLatin1Char('/') + MimeMessage::safeFileName(part, row + 1);
     if (!writeFile(path, MimeMessage::content(part)))
