@@ -96,13 +96,6 @@
     </message>
 </context>
 <context>
-    <name>BusyDialog</name>
-    <message>
-        <source>Please wait</source>
-        <translation>Bitte warten</translation>
-    </message>
-</context>
-<context>
     <name>GeneralTab</name>
     <message>
         <source>Remember password until closing zorvane</source>
@@ -511,6 +504,10 @@ Schwach -&gt; Stark</translation>
         <source>Always import without bothering.</source>
         <translation>Immer ohne Nachfrage importieren.</translation>
     </message>
+    <message>
+        <source>Search keys</source>
+        <translation>Schlüssel suchen</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>
@@ -653,14 +650,6 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>&lt;br/&gt;The action can not be undone.</source>
         <translation>&lt;br/&gt;Dieser Schritt kann nicht rückgängig gemacht werden.</translation>
-    </message>
-    <message>
-        <source>Exporting keys...</source>
-        <translation>Schlüssel werden exportiert ...</translation>
-    </message>
-    <message>
-        <source>Deleting keys...</source>
-        <translation>Schlüssel werden gelöscht ...</translation>
     </message>
 </context>
 <context>
@@ -1180,12 +1169,8 @@ Schwach -&gt; Stark</translation>
         <translation>Angehängte Dateien:</translation>
     </message>
     <message>
-        <source>Encrypting...</source>
-        <translation>Verschlüsseln ...</translation>
-    </message>
-    <message>
-        <source>Exporting keys...</source>
-        <translation>Schlüssel werden exportiert ...</translation>
+        <source>Encrypt for: (%1 checked)</source>
+        <translation>Verschlüsseln für: (%1 ausgewählt)</translation>
     </message>
 </context>
 <context>
