@@ -2,6 +2,235 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AdvancedTab</name>
+    <message>
+        <source>Show Steganographic Options.</source>
+        <translation>Steganographie-Optionen anzeigen.</translation>
+    </message>
+    <message>
+        <source>Show Steganography Options [Advanced]</source>
+        <translation>Steganographie-Optionen anzeigen [Erweitert]</translation>
+    </message>
+</context>
+<context>
+    <name>AppearanceTab</name>
+    <message>
+        <source>Save window size and position on exit.</source>
+        <translation>Fenstergröße und -position beim Beenden speichern.</translation>
+    </message>
+    <message>
+        <source>Iconsize</source>
+        <translation>Symbolgröße</translation>
+    </message>
+    <message>
+        <source>small</source>
+        <translation>klein</translation>
+    </message>
+    <message>
+        <source>medium</source>
+        <translation>mittel</translation>
+    </message>
+    <message>
+        <source>large</source>
+        <translation>groß</translation>
+    </message>
+    <message>
+        <source>Iconstyle</source>
+        <translation>Symbolstil</translation>
+    </message>
+    <message>
+        <source>just text</source>
+        <translation>nur Text</translation>
+    </message>
+    <message>
+        <source>just icons</source>
+        <translation>nur Symbole</translation>
+    </message>
+    <message>
+        <source>text and icons</source>
+        <translation>Text und Symbole</translation>
+    </message>
+    <message>
+        <source>Windowstate</source>
+        <translation>Fensterzustand</translation>
+    </message>
+</context>
+<context>
+    <name>AttachmentTableModel</name>
+    <message>
+        <source>Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Contenttype</source>
+        <translation>Inhaltstyp</translation>
+    </message>
+</context>
+<context>
+    <name>Attachments</name>
+    <message>
+        <source>Save File</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Save this file</source>
+        <translation>Diese Datei speichern</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Open this file</source>
+        <translation>Diese Datei öffnen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+</context>
+<context>
+    <name>BusyDialog</name>
+    <message>
+        <source>Please wait</source>
+        <translation>Bitte warten</translation>
+    </message>
+</context>
+<context>
+    <name>FileEncryptionDialog</name>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>&amp;Decrypt</source>
+        <translation>&amp;Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Eingabe</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>ASCII armor (text output)</source>
+        <translation>ASCII-Hülle (Textausgabe)</translation>
+    </message>
+    <message>
+        <source>Encrypt File</source>
+        <translation>Datei verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypt File</source>
+        <translation>Datei entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt / Decrypt File</source>
+        <translation>Datei ver- / entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Couldn't Open file: </source>
+        <translation>Datei konnte nicht geöffnet werden: </translation>
+    </message>
+    <message>
+        <source>No Key Selected</source>
+        <translation>Kein Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Error encrypting:</source>
+        <translation>Fehler beim Verschlüsseln:</translation>
+    </message>
+    <message>
+        <source>File exists! Do you want to overwrite it?</source>
+        <translation>Die Datei existiert bereits! Wollen Sie sie überschreiben?</translation>
+    </message>
+    <message>
+        <source>%1 MiB of %2 MiB</source>
+        <translation>%1 MiB von %2 MiB</translation>
+    </message>
+    <message>
+        <source>Unsupported algorithm</source>
+        <translation>Nicht unterstützter Algorithmus</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;No private key with id %1 present in keyring</source>
+        <translation>&lt;br&gt;Kein privater Schlüssel mit der ID %1 im Schlüsselbund vorhanden</translation>
+    </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralTab</name>
+    <message>
+        <source>Remember password until closing zorvane</source>
+        <translation>Passwort bis zum Beenden von zorvane merken</translation>
+    </message>
+    <message>
+        <source>Save checked private keys on exit and restore them on next start.</source>
+        <translation>Markierte private Schlüssel beim Beenden speichern und beim nächsten Start wieder markieren.</translation>
+    </message>
+    <message>
+        <source>Import files dropped on the keylist without confirmation.</source>
+        <translation>Auf die Schlüsselliste gezogene Dateien ohne Nachfrage importieren.</translation>
+    </message>
+    <message>
+        <source>Encrypt files as ASCII armor (text output).</source>
+        <translation>Dateien im ASCII-Format verschlüsseln (Textausgabe).</translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation>Passwort merken</translation>
+    </message>
+    <message>
+        <source>Save Checked Keys</source>
+        <translation>Markierte Schlüssel speichern</translation>
+    </message>
+    <message>
+        <source>Confirm drag'n'drop key import</source>
+        <translation>Schlüsselimport per Drag'n'Drop bestätigen</translation>
+    </message>
+    <message>
+        <source>File Encryption</source>
+        <translation>Dateiverschlüsselung</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+</context>
+<context>
     <name>GpgME::GpgContext</name>
     <message>
         <source>No Key Selected</source>
@@ -253,6 +482,18 @@ Schwach -&gt; Stark</translation>
         <source>New key created</source>
         <translation>Neuer Schlüssel erzeugt</translation>
     </message>
+    <message>
+        <source>RSA</source>
+        <translation>RSA</translation>
+    </message>
+    <message>
+        <source>Curve 25519 (ed25519 / cv25519)</source>
+        <translation>Kurve 25519 (ed25519 / cv25519)</translation>
+    </message>
+    <message>
+        <source>Key Type:</source>
+        <translation>Schlüsseltyp:</translation>
+    </message>
 </context>
 <context>
     <name>KeyImportDetailDialog</name>
@@ -364,6 +605,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Always import without bothering.</source>
         <translation>Immer ohne Nachfrage importieren.</translation>
+    </message>
+    <message>
+        <source>Search keys</source>
+        <translation>Schlüssel suchen</translation>
     </message>
 </context>
 <context>
@@ -508,6 +753,14 @@ Schwach -&gt; Stark</translation>
         <source>&lt;br/&gt;The action can not be undone.</source>
         <translation>&lt;br/&gt;Dieser Schritt kann nicht rückgängig gemacht werden.</translation>
     </message>
+    <message>
+        <source>Exporting keys...</source>
+        <translation>Schlüssel werden exportiert ...</translation>
+    </message>
+    <message>
+        <source>Deleting keys...</source>
+        <translation>Schlüssel werden gelöscht ...</translation>
+    </message>
 </context>
 <context>
     <name>KeyServerImportDialog</name>
@@ -590,6 +843,57 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Key imported</source>
         <translation>Schlüssel importiert</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Searching...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Couldn't contact keyserver! (%1)</source>
+        <translation>Der Schlüsselserver war nicht erreichbar! (%1)</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>answer too large</source>
+        <translation>Antwort zu groß</translation>
+    </message>
+    <message>
+        <source>The keyserver answered: %1</source>
+        <translation>Der Schlüsselserver antwortete: %1</translation>
+    </message>
+    <message>
+        <source>Fetching key...</source>
+        <translation>Schlüssel wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Error while contacting keyserver! (%1)</source>
+        <translation>Fehler bei der Verbindung zum Schlüsselserver! (%1)</translation>
+    </message>
+    <message>
+        <source>The key is already in the keyring.</source>
+        <translation>Der Schlüssel ist bereits im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>The keyserver's answer held no matching key.</source>
+        <translation>Die Antwort des Schlüsselservers enthielt keinen passenden Schlüssel.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyserverTab</name>
+    <message>
+        <source>Default Keyserver for import:</source>
+        <translation>Standard-Schlüsselserver für den Import:</translation>
     </message>
 </context>
 <context>
@@ -970,6 +1274,61 @@ Schwach -&gt; Stark</translation>
         <source> unencrypted files in attachment folder</source>
         <translation> unverschlüsselte Dateien</translation>
     </message>
+    <message>
+        <source>Attached files:</source>
+        <translation>Angehängte Dateien:</translation>
+    </message>
+    <message>
+        <source>Encrypt for: (%1 checked)</source>
+        <translation>Verschlüsseln für: (%1 ausgewählt)</translation>
+    </message>
+    <message>
+        <source>Encrypting...</source>
+        <translation>Verschlüsseln ...</translation>
+    </message>
+    <message>
+        <source>Exporting keys...</source>
+        <translation>Schlüssel werden exportiert ...</translation>
+    </message>
+    <message>
+        <source>&amp;File Encryption</source>
+        <translation>&amp;Dateiverschlüsselung</translation>
+    </message>
+    <message>
+        <source>Encrypt/Decrypt File</source>
+        <translation>Datei ver-/entschlüsseln</translation>
+    </message>
+</context>
+<context>
+    <name>MimeTab</name>
+    <message>
+        <source>Try to split attachments from PGP-MIME ecrypted messages.</source>
+        <translation>Anhänge von PGP/MIME-verschlüsselten Nachrichten abtrennen.</translation>
+    </message>
+    <message>
+        <source>Enable opening with external applications.</source>
+        <translation>Öffnen mit externen Anwendungen erlauben.</translation>
+    </message>
+    <message>
+        <source>Try to recognize quoted printable.</source>
+        <translation>Quoted-Printable erkennen.</translation>
+    </message>
+    <message>
+        <source>Open attachments with default application for the filetype.&lt;br&gt; There are at least two possible problems with this behaviour:&lt;ol&gt;&lt;li&gt;File needs to be saved unencrypted to attachments folder.&lt;br&gt; Its your job to clean this folder.&lt;/li&gt;&lt;li&gt;The external application may have its own temp files.&lt;/li&gt;&lt;/ol&gt;</source>
+        <translation>Anhänge mit der Standardanwendung für den Dateityp öffnen.&lt;br&gt; Dabei gibt es mindestens zwei mögliche Probleme:&lt;ol&gt;&lt;li&gt;Die Datei muss unverschlüsselt im Anhangsordner gespeichert werden.&lt;br&gt; Diesen Ordner aufzuräumen ist Ihre Aufgabe.&lt;/li&gt;&lt;li&gt;Die externe Anwendung kann eigene temporäre Dateien anlegen.&lt;/li&gt;&lt;/ol&gt;</translation>
+    </message>
+    <message>
+        <source>Parse PGP/MIME (Experimental)</source>
+        <translation>PGP/MIME auswerten (experimentell)</translation>
+    </message>
+    <message>
+        <source>Open with external application (Experimental)</source>
+        <translation>Mit externer Anwendung öffnen (experimentell)</translation>
+    </message>
+    <message>
+        <source>Decode quoted printable</source>
+        <translation>Quoted-Printable dekodieren</translation>
+    </message>
 </context>
 <context>
     <name>QuitDialog</name>
@@ -988,6 +1347,72 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Erscheinungsbild</translation>
+    </message>
+    <message>
+        <source>PGP/Mime</source>
+        <translation>PGP/MIME</translation>
+    </message>
+    <message>
+        <source>Keyserver</source>
+        <translation>Schlüsselserver</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Erweitert</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>System Default</source>
+        <translation>Systemstandard</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>zorvane keeps its keys and settings in the folder it runs from. Copy the whole program folder to a place you own (for example your home folder) and start it there.</source>
+        <translation>zorvane bewahrt seine Schlüssel und Einstellungen in dem Ordner auf, aus dem es gestartet wird. Kopieren Sie den ganzen Programmordner an einen Ort, der Ihnen gehört (zum Beispiel Ihren persönlichen Ordner), und starten Sie es dort.</translation>
+    </message>
+    <message>
+        <source>zorvane cannot write to its folder
+%1.</source>
+        <translation>zorvane kann nicht in seinen Ordner schreiben:
+%1.</translation>
+    </message>
+    <message>
+        <source>zorvane cannot write to its key folder
+%1.</source>
+        <translation>zorvane kann nicht in seinen Schlüsselordner schreiben:
+%1.</translation>
+    </message>
+    <message>
+        <source>zorvane</source>
+        <translation>zorvane</translation>
+    </message>
+    <message>
+        <source>zorvane is already running from this folder.</source>
+        <translation>zorvane läuft bereits aus diesem Ordner.</translation>
+    </message>
+    <message>
+        <source>%1 has been opened in its window.</source>
+        <translation>%1 wurde in seinem Fenster geöffnet.</translation>
+    </message>
+    <message>
+        <source>Open the file from its window.</source>
+        <translation>Öffnen Sie die Datei in seinem Fenster.</translation>
     </message>
 </context>
 <context>

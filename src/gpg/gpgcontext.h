@@ -15,6 +15,8 @@
 #include <gpgme.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 // One key of the keyring as the key lists show it. An empty record (empty id) means "not found".
 class GpgKey
@@ -66,6 +68,24 @@ public:
 Q_DECLARE_METATYPE(GpgImportInformation)
 
 namespace GpgME {
+
+// An encrypted message that carried signatures, kept with its session key so that the
+// signatures can be judged again after a keyring change without asking for the password.
+// The session key opens only this message; it is wiped with the object.
+class SignedMessage
+{
+public:
+    SignedMessage() = default;
+    SignedMessage(const SignedMessage &other) = default;
+    SignedMessage &operator=(const SignedMessage &other);
+    ~SignedMessage();
+
+    bool isEmpty() const { return sessionKey.isEmpty(); }
+    void clear();
+
+    QByteArray message;
+    QByteArray sessionKey; // as GnuPG gives it: "ALGO:HEX"
+};
 
 // A fingerprint or keygrip held as bytes rather than hex text: a big keyring's listing keeps
 // tens of thousands of them.
@@ -124,13 +144,19 @@ public:
     // Encrypts INBUFFER to the keys with the ids in UIDLIST (always trusting them) into OUTBUFFER.
     // Shows "No Key Selected" for an empty list and "Error encrypting:" when the engine fails.
     bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
-    // Decrypts INBUFFER into OUTBUFFER; failures other than a cancelled password show "Error decrypting:".
-    bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer);
+    // Decrypts INBUFFER into OUTBUFFER, verifying the signatures inside as it goes; failures
+    // other than a cancelled password show "Error decrypting:". When SIGNEDBY is given, it
+    // receives the message and its session key if the message carried signatures (else it is
+    // emptied), for verifyDecrypted.
+    bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, SignedMessage *signedBy = nullptr);
     // Clear-signs INBUFFER with the keys in UIDLIST and appends the signed text to OUTBUFFER.
     bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
     // Verifies a clear-signed text; the signature list belongs to the context and is valid until
     // its next operation; null when the engine reported an error.
     gpgme_signature_t verify(QByteArray inBuffer);
+    // Decrypts MESSAGE again with its session key (no password) and returns its signatures,
+    // judged against the keyring as it is now; valid as verify's; null on an engine error.
+    gpgme_signature_t verifyDecrypted(const SignedMessage &message);
     // 2: the whole (trimmed) text is one clear-signed message; 1: one is embedded; 0: none.
     static int textIsSigned(const QByteArray &text);
     // Puts a line feed before an armour header that does not start a line.
@@ -150,6 +176,9 @@ public:
     void clearPasswordCache();
 
     // --- Keyring changes and exports ---
+
+    // Shows the error boxes of operations that ran on a worker thread, which cannot show them itself.
+    void showDeferredMessages();
 
     // Imports armoured or binary key material; emits keyDBChanged.
     GpgImportInformation importKey(QByteArray inBuffer);
@@ -180,8 +209,16 @@ private slots:
     void refreshKeyList();
 
 private:
+    // Streams files on a worker and relays its password questions here, under the same rules.
+    friend class FileOperation;
+
     static gpgme_error_t statusCb(void *hook, const char *keyword, const char *args);
     gpgme_key_t firstPublicKey(const QString &uid);
+    // The public keys of UIDS in list order (null where none matches); the caller unrefs them.
+    std::vector<gpgme_key_t> publicKeysFor(const QStringList &uids);
+    // One unarmoured export of the fingerprints FPRS, armoured again key by key.
+    bool exportCachedKeys(const QList<QByteArray> &fprs, QHash<QByteArray, QByteArray> *blocks);
+    void runGpg(const QStringList &arguments, QByteArray *stdOut, QByteArray *stdErr, int timeoutMs);
     bool agentKeygrips(QSet<QByteArray> *grips);
     void beginPasswordAttempts();
     bool retryAfterBadPassword(gpgme_error_t err, int attempt, bool keepEarlierAnswers = true);
@@ -199,6 +236,8 @@ private:
     QByteArray passwordCache;          // UTF-8 bytes of the last confirmed password
     Settings settings;
     GpgKeyList keyList;
+    QHash<QString, qsizetype> keyIndexById; // first position of each id in keyList
+    QList<std::pair<QString, QString>> deferredMessages; // title, text
     QString gpgBinPath;
     QString gpgHomePath;
     QString agentSocket; // the agent of gpgHomePath, asked once which secret keys it holds

@@ -4,12 +4,19 @@
 #include "core/restart.h"
 #include "gpg/gpgconstants.h"
 #include "gpg/gpgcontext.h"
+#include "mime/mime.h"
+#include "mime/mimemessage.h"
+#include "ui/attachments/attachments.h"
+#include "ui/busydialog.h"
 #include "ui/editor/editorpage.h"
 #include "ui/editor/textedit.h"
+#include "ui/files/fileencryptiondialog.h"
 #include "ui/keys/keydetailsdialog.h"
 #include "ui/keys/keylist.h"
 #include "ui/keys/keymgmt.h"
+#include "ui/settings/settingsdialog.h"
 #include "ui/verify/verifynotification.h"
+#include "ui/waitcursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +35,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,15 +44,6 @@
 #include <gpgme.h>
 
 namespace {
-
-// Public HKP keyservers offered until the user picks others; the first is the default.
-const QStringList &defaultKeyServers()
-{
-    static const QStringList servers{QStringLiteral("http://keyserver.ubuntu.com"),
-                                     QStringLiteral("http://pgp.mit.edu"),
-                                     QStringLiteral("http://pgpkeys.eu")};
-    return servers;
-}
 
 // Where the online tutorial and translation pages live.
 const char *const WebHost = "https://zorvane.github.io";
@@ -100,10 +98,20 @@ MainWindow::MainWindow(const QStringList &arguments)
             m_edit->loadFile(file);
     }
 
-    if (QTextEdit *text = m_edit->curTextPage())
+    if (QPlainTextEdit *text = m_edit->curTextPage())
         text->setFocus();
     setWindowTitle(QCoreApplication::applicationName());
     show();
+}
+
+void MainWindow::openFile(const QString &path)
+{
+    m_edit->newTab();
+    m_edit->loadFile(path);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 MainWindow::~MainWindow()
@@ -221,6 +229,9 @@ void MainWindow::createActions()
     m_fileDecryptAct = make(tr("&Decrypt File"), "fileDecryptAct", nullptr, tr("Decrypt File"));
     connect(m_fileDecryptAct, &QAction::triggered, this, &MainWindow::fileDecrypt);
 
+    m_fileEncryptionAct = make(tr("&File Encryption"), "fileEncryptionAct", nullptr, tr("Encrypt/Decrypt File"));
+    connect(m_fileEncryptionAct, &QAction::triggered, this, &MainWindow::fileEncryption);
+
     m_signAct = make(tr("&Sign"), "signAct", ":/signature.png", tr("Sign Message"));
     m_signAct->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     connect(m_signAct, &QAction::triggered, this, &MainWindow::sign);
@@ -290,9 +301,6 @@ void MainWindow::createActions()
     // The windows behind these actions are not part of the program yet. Each line goes
     // when its window arrives.
     m_pendingActions = {
-        m_fileEncryptAct,       // file encryption dialog
-        m_fileDecryptAct,       // file encryption dialog
-        m_openSettingsAct,      // settings dialog
         m_startWizardAct,       // first start wizard
     };
     for (QAction *act : std::as_const(m_pendingActions))
@@ -338,6 +346,7 @@ void MainWindow::createMenus()
     m_cryptMenu->addSeparator();
     m_cryptMenu->addAction(m_fileEncryptAct);
     m_cryptMenu->addAction(m_fileDecryptAct);
+    m_cryptMenu->addAction(m_fileEncryptionAct);
 
     m_keyMenu = menuBar()->addMenu(tr("&Keys"));
     m_importKeyMenu = m_keyMenu->addMenu(tr("&Import Key From..."));
@@ -446,8 +455,15 @@ void MainWindow::createDockWindows()
     m_keyListDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, m_keyListDock);
     m_keyListDock->setWidget(m_keyList);
+    // Checked keys that the filter hides still receive the message: the title counts them.
+    connect(m_keyList, &KeyList::checkedVisibilityChanged, this, [this] {
+        m_keyListDock->setWindowTitle(m_keyList->hiddenCheckedCount() > 0
+                                          ? tr("Encrypt for: (%1 checked)").arg(m_keyList->checkedCount())
+                                          : tr("Encrypt for:"));
+    });
     m_viewMenu->addAction(m_keyListDock->toggleViewAction());
-    // The attachment dock (PGP/MIME) joins here when mime/parseMime is on.
+    if (m_settings.value(SettingsKeys::MimeParseMime, false).toBool())
+        createAttachmentDock();
 }
 
 // Buttons added to a toolbar as widgets follow neither its icon size nor its style.
@@ -481,10 +497,10 @@ void MainWindow::restoreSettings()
     applyIconSize(m_settings.value(SettingsKeys::ToolbarIconSize, QSize(24, 24)).toSize());
 
     // Written back at once so the file always holds both keys after the first start.
-    const QStringList servers = m_settings.value(SettingsKeys::KeyServerList, defaultKeyServers()).toStringList();
+    const QStringList defaultServers = SettingsDefaults::keyServerList();
+    const QStringList servers = m_settings.value(SettingsKeys::KeyServerList, defaultServers).toStringList();
     m_settings.setValue(SettingsKeys::KeyServerList, servers);
-    const QString defaultServer =
-        m_settings.value(SettingsKeys::DefaultKeyServer, defaultKeyServers().first()).toString();
+    const QString defaultServer = m_settings.value(SettingsKeys::DefaultKeyServer, defaultServers.first()).toString();
     m_settings.setValue(SettingsKeys::DefaultKeyServer, defaultServer);
 
     applyToolButtonStyle(
@@ -548,17 +564,22 @@ void MainWindow::openSettingsDialog()
 {
     const QString language = m_settings.value(SettingsKeys::IntLang).toString();
 
-    // The settings dialog runs here, modally, once it is part of the program; the action
-    // stays disabled until then.
+    SettingsDialog dialog(this);
 
     // Applied after OK and Cancel alike; the default differs from the one at start.
     applyIconSize(m_settings.value(SettingsKeys::ToolbarIconSize, QSize(32, 32)).toSize());
     applyToolButtonStyle(
         static_cast<Qt::ToolButtonStyle>(m_settings.value(SettingsKeys::ToolbarIconStyle, 3).toUInt()));
 
-    // The attachment dock follows mime/parseMime here.
+    if (m_settings.value(SettingsKeys::MimeParseMime).toBool())
+        createAttachmentDock();
+    else
+        closeAttachmentDock();
 
     if (m_settings.value(SettingsKeys::IntLang).toString() != language && m_edit->maybeSaveAnyTab()) {
+        // The key management window keeps its layout only through its own close.
+        if (m_keyMgmt->isVisible())
+            m_keyMgmt->close();
         saveSettings();
         QCoreApplication::exit(Startup::RestartCode);
     }
@@ -629,6 +650,67 @@ void MainWindow::about()
     dialog.exec();
 }
 
+void MainWindow::createAttachmentDock()
+{
+    if (m_attachmentDockCreated)
+        return;
+    m_attachments = new Attachments();
+    m_attachmentDock = new QDockWidget(tr("Attached files:"), this);
+    m_attachmentDock->setObjectName(QStringLiteral("AttachmentDock"));
+    m_attachmentDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, m_attachmentDock);
+    m_attachmentDock->setWidget(m_attachments);
+    m_viewMenu->addAction(m_attachmentDock->toggleViewAction());
+    m_attachmentDock->hide();
+    m_attachmentDockCreated = true;
+}
+
+void MainWindow::closeAttachmentDock()
+{
+    if (!m_attachmentDockCreated)
+        return;
+    m_attachmentDock->close();
+    // Out of the menu and the layout at once, so a dock made again before the old one is
+    // deleted neither doubles the toggle nor shares its object name in the saved layout.
+    m_viewMenu->removeAction(m_attachmentDock->toggleViewAction());
+    removeDockWidget(m_attachmentDock);
+    m_attachmentDock->deleteLater();
+    m_attachmentDock = nullptr;
+    m_attachments = nullptr;
+    m_attachmentDockCreated = false;
+}
+
+void MainWindow::parseMime(QByteArray *message)
+{
+    createAttachmentDock();
+    const MimeMessage::Split split = MimeMessage::split(message);
+    for (MimePart part : split.attachments)
+        m_attachments->addMimePart(&part);
+    *message = MimeMessage::joinTexts(split.texts).toUtf8();
+    if (!split.attachments.isEmpty())
+        m_attachmentDock->show();
+}
+
+void MainWindow::mimeStep(QByteArray *plaintext)
+{
+    if (!Mime::isMime(plaintext))
+        return;
+    MimeMessage::toLineFeeds(plaintext);
+    const Header header = Mime::getHeader(plaintext);
+    const QString type = header.getValue(QStringLiteral("Content-Type"));
+    if (type == QLatin1String("multipart/mixed") && m_settings.value(SettingsKeys::MimeParseMime).toBool()) {
+        parseMime(plaintext);
+    } else if (type == QLatin1String("text/plain") && m_settings.value(SettingsKeys::MimeParseQP).toBool()
+               && header.getValue(QStringLiteral("Content-Transfer-Encoding")) == QLatin1String("quoted-printable")) {
+        // The whole buffer, header lines included; then from its charset to the UTF-8 shown.
+        QByteArray decoded;
+        Mime::quotedPrintableDecode(*plaintext, decoded);
+        *plaintext =
+            MimeMessage::decodeText(decoded, header.getParam(QStringLiteral("Content-Type"), QStringLiteral("charset")))
+                .toUtf8();
+    }
+}
+
 void MainWindow::checkAttachmentFolder()
 {
     if (!m_settings.value(SettingsKeys::MimeParseMime).toBool())
@@ -658,9 +740,24 @@ void MainWindow::encrypt()
     if (!editorPageCurrent())
         return;
     QStringList keys = m_keyList->getChecked();
+    QByteArray in = m_edit->curTextPage()->toPlainText().toUtf8();
     QByteArray out;
-    if (m_ctx->encrypt(&keys, m_edit->curTextPage()->toPlainText().toUtf8(), &out))
-        m_edit->fillTextEditWithText(QString::fromLatin1(out.constData()));
+    bool encrypted = false;
+    BusyDialog::runForKeys(this, m_ctx, keys.size(), tr("Encrypting..."),
+                           [&] { encrypted = m_ctx->encrypt(&keys, in, &out); });
+    if (encrypted)
+        replaceText(&in, &out, QStringConverter::Latin1);
+}
+
+void MainWindow::replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding)
+{
+    // Each copy of a big text is let go as soon as the next one exists.
+    *in = QByteArray();
+    const qsizetype end = out->indexOf('\0');
+    QString text = encoding == QStringConverter::Latin1 ? QString::fromLatin1(out->constData(), end < 0 ? out->size() : end)
+                                                        : QString::fromUtf8(out->constData(), end < 0 ? out->size() : end);
+    *out = QByteArray();
+    m_edit->fillTextEditWithText(text);
 }
 
 void MainWindow::sign()
@@ -668,9 +765,15 @@ void MainWindow::sign()
     if (!editorPageCurrent())
         return;
     QStringList keys = m_keyList->getPrivateChecked();
+    QByteArray in = m_edit->curTextPage()->toPlainText().toUtf8();
     QByteArray out;
-    if (m_ctx->sign(&keys, m_edit->curTextPage()->toPlainText().toUtf8(), &out))
-        m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+    bool signedText = false;
+    {
+        WaitCursor wait;
+        signedText = m_ctx->sign(&keys, in, &out);
+    }
+    if (signedText)
+        replaceText(&in, &out, QStringConverter::Utf8);
 }
 
 void MainWindow::decrypt()
@@ -680,11 +783,18 @@ void MainWindow::decrypt()
     QByteArray text = m_edit->curTextPage()->toPlainText().toLatin1();
     m_ctx->preventNoDataErr(&text);
     QByteArray out;
-    if (!m_ctx->decrypt(text, &out))
+    GpgME::SignedMessage signedBy;
+    bool decrypted = false;
+    {
+        WaitCursor wait;
+        decrypted = m_ctx->decrypt(text, &out, &signedBy);
+    }
+    if (!decrypted)
         return;
-    // The PGP/MIME step (attachments, quoted-printable) works on the plaintext bytes here,
-    // before they are decoded.
-    m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+    mimeStep(&out);
+    replaceText(&text, &out, QStringConverter::Utf8);
+    if (!signedBy.isEmpty())
+        showVerifyNotification(&signedBy);
 }
 
 void MainWindow::cutPgpHeader()
@@ -734,7 +844,10 @@ void MainWindow::appendSelectedKeys()
         return;
     QStringList keys = m_keyList->getSelected();
     QByteArray out;
-    if (!m_ctx->exportKeys(&keys, &out))
+    bool exported = false;
+    BusyDialog::runForKeys(this, m_ctx, keys.size(), tr("Exporting keys..."),
+                           [&] { exported = m_ctx->exportKeys(&keys, &out); });
+    if (!exported)
         return;
     // A new paragraph at the end, always as plain text (the armour must not pass for HTML).
     QTextCursor cursor(m_edit->curTextPage()->document());
@@ -780,11 +893,18 @@ void MainWindow::showKeyDetails()
 
 void MainWindow::verify()
 {
+    showVerifyNotification(nullptr);
+}
+
+void MainWindow::showVerifyNotification(const GpgME::SignedMessage *decrypted)
+{
     EditorPage *page = m_edit->curPage();
     if (!page)
         return;
     page->closeNoteByClass("verifyNotification");
     auto *bar = new VerifyNotification(this, m_ctx, m_keyList, page->getTextPage());
+    if (decrypted)
+        bar->setDecryptedMessage(*decrypted);
     if (bar->refresh()) {
         page->showNotificationWidget(bar, "verifyNotification");
     } else {
@@ -796,14 +916,17 @@ void MainWindow::verify()
 
 void MainWindow::fileEncrypt()
 {
-    // Opens the file encryption dialog once it is part of the program; the action stays
-    // disabled until then.
+    FileEncryptionDialog dialog(m_ctx, m_keyList->getChecked(), this, FileEncryptionDialog::Encrypt);
 }
 
 void MainWindow::fileDecrypt()
 {
-    // Opens the file encryption dialog once it is part of the program; the action stays
-    // disabled until then.
+    FileEncryptionDialog dialog(m_ctx, m_keyList->getChecked(), this, FileEncryptionDialog::Decrypt);
+}
+
+void MainWindow::fileEncryption()
+{
+    FileEncryptionDialog dialog(m_ctx, m_keyList->getChecked(), this, FileEncryptionDialog::Both);
 }
 
 // ---- quitting ----

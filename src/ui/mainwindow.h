@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QStringConverter>
 #include <QStringList>
 
 class QAction;
@@ -15,12 +16,14 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
+class Attachments;
 class KeyList;
 class KeyMgmt;
 class TextEdit;
 
 namespace GpgME {
 class GpgContext;
+class SignedMessage;
 }
 
 // The one top-level window of a run: it owns the engine context, the tabbed editor, the key
@@ -43,12 +46,23 @@ public:
     // a restart).
     void saveSettings();
 
+    // The PGP/MIME step: splits a decrypted "multipart/mixed" message into the text it
+    // leaves in MESSAGE and the attachments it lists in the attachment dock.
+    void parseMime(QByteArray *message);
+    // The attachment dock exists while mime/parseMime is on: made at start and after the
+    // settings dialog closes, removed (with the attachments listed) when it is turned off.
+    void createAttachmentDock();
+    void closeAttachmentDock();
+
 public slots:
     // Shows the text in the status bar for 20 seconds (the key management window reports
     // through it).
     void setStatusBarText(const QString &text);
     // Opens a page of the offline help ("docu.html", "docu.html#content", ...) in a new tab.
     void openHelp(const QString &page);
+    // Opens PATH in a new editor tab and brings the window forward (a file handed over by
+    // a second start).
+    void openFile(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -67,6 +81,7 @@ private slots:
     void showKeyDetails();
     void fileEncrypt();
     void fileDecrypt();
+    void fileEncryption();
 
     void openKeyManagement();
     void startWizard();
@@ -89,6 +104,13 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // Replaces the current tab's text with OUT decoded up to its first zero byte; empties IN and OUT.
+    void replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding);
+    // Replaces the current page's verification bar: for the signatures found while decrypting
+    // DECRYPTED when given, else for the page's clear-signed text.
+    void showVerifyNotification(const GpgME::SignedMessage *decrypted);
+    // Runs on every decrypted plaintext before it is shown.
+    void mimeStep(QByteArray *plaintext);
 
     Settings m_settings;
     GpgME::GpgContext *m_ctx = nullptr;
@@ -96,6 +118,9 @@ private:
     KeyList *m_keyList = nullptr;
     KeyMgmt *m_keyMgmt = nullptr;
     QDockWidget *m_keyListDock = nullptr;
+    Attachments *m_attachments = nullptr;
+    QDockWidget *m_attachmentDock = nullptr;
+    bool m_attachmentDockCreated = false;
     QLabel *m_statusBarIcon = nullptr;
     QTimer *m_attachmentTimer = nullptr;
 
@@ -139,6 +164,7 @@ private:
     QAction *m_decryptAct = nullptr;
     QAction *m_fileEncryptAct = nullptr;
     QAction *m_fileDecryptAct = nullptr;
+    QAction *m_fileEncryptionAct = nullptr;
     QAction *m_signAct = nullptr;
     QAction *m_verifyAct = nullptr;
     QAction *m_importKeyFromEditAct = nullptr;

@@ -68,7 +68,7 @@ void openModified(MainWindow *w, const QString &path, const QString &typed)
 {
     w->edit()->newTab();
     w->edit()->loadFile(path);
-    QTextEdit *page = w->edit()->curTextPage();
+    QPlainTextEdit *page = w->edit()->curTextPage();
     page->moveCursor(QTextCursor::End);
     page->insertPlainText(typed);
 }
@@ -90,6 +90,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 private slots:
     void firstStart();
+    void storedKeyServersKept();
     void actions_data();
     void actions();
     void menus_data();
@@ -168,16 +169,22 @@ void TestMainWindow::firstStart()
     Settings().sync();
     const QByteArray ini = readFile(dir.file(QStringLiteral("conf/zorvane.ini")));
     QVERIFY2(ini.contains("keyserverlist="), ini.constData());
-    QVERIFY2(ini.contains("defaultkeyserver=http://keyserver.ubuntu.com"), ini.constData());
-    const QStringList servers = Settings().value(SettingsKeys::KeyServerList).toStringList();
-    QCOMPARE(servers.size(), 3);
-    for (const QString &server : servers) {
-        const QUrl url(server);
-        QCOMPARE(url.scheme(), QStringLiteral("http"));
-        QVERIFY(!url.host().isEmpty());
-        QCOMPARE(url.port(), -1);
-        QVERIFY(url.path().isEmpty());
-    }
+    QVERIFY2(ini.contains("defaultkeyserver=https://keys.openpgp.org"), ini.constData());
+    QCOMPARE(Settings().value(SettingsKeys::KeyServerList).toStringList(),
+             QStringList({"https://keys.openpgp.org", "https://keyserver.ubuntu.com", "https://pgpkeys.eu"}));
+    QCOMPARE(Settings().value(SettingsKeys::DefaultKeyServer).toString(), QStringLiteral("https://keys.openpgp.org"));
+}
+
+// A list the user already has is kept as it is, plain-HTTP entries included.
+void TestMainWindow::storedKeyServersKept()
+{
+    TestAppDir dir;
+    const QStringList servers{QStringLiteral("http://pgp.mit.edu"), QStringLiteral("http://keys.example.net")};
+    Settings().setValue(SettingsKeys::KeyServerList, servers);
+    Settings().setValue(SettingsKeys::DefaultKeyServer, QStringLiteral("http://keys.example.net"));
+    auto w = makeWindow();
+    QCOMPARE(Settings().value(SettingsKeys::KeyServerList).toStringList(), servers);
+    QCOMPARE(Settings().value(SettingsKeys::DefaultKeyServer).toString(), QStringLiteral("http://keys.example.net"));
 }
 
 void TestMainWindow::actions_data()
@@ -217,6 +224,7 @@ void TestMainWindow::actions_data()
     row("decryptAct", "&Decrypt", "Decrypt Message", {KS(Qt::CTRL | Qt::Key_D)}, true);
     row("fileEncryptAct", "&Encrypt File", "Encrypt File", {}, false);
     row("fileDecryptAct", "&Decrypt File", "Decrypt File", {}, false);
+    row("fileEncryptionAct", "&File Encryption", "Encrypt/Decrypt File", {}, false);
     row("signAct", "&Sign", "Sign Message", {KS(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}, true);
     row("verifyAct", "&Verify", "Verify Message", {KS(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}, true);
     row("importKeyFromEditAct", "&Editor", "Import New Key From Editor", {}, true);
@@ -266,7 +274,7 @@ void TestMainWindow::menus_data()
     QTest::newRow("edit") << "&Edit"
                           << "&Undo|&Redo|-|Zoom In|Zoom Out|-|&Copy|Cu&t|&Paste|Select &All|&Quote|"
                              "Remove &spacing|-|Se&ttings";
-    QTest::newRow("crypt") << "&Crypt" << "&Encrypt|&Decrypt|-|&Sign|&Verify|-|&Encrypt File|&Decrypt File";
+    QTest::newRow("crypt") << "&Crypt" << "&Encrypt|&Decrypt|-|&Sign|&Verify|-|&Encrypt File|&Decrypt File|&File Encryption";
     QTest::newRow("keys") << "&Keys" << "&Import Key From...|Manage &keys";
     QTest::newRow("help") << "&Help"
                           << "Integrated Help|Open &Wizard|-|Online &Tutorials|Translate zorvane|-|&About";
@@ -306,15 +314,14 @@ void TestMainWindow::pendingActionsStayDisabled()
 {
     TestAppDir dir;
     auto w = makeWindow();
-    const char *pending[] = {"fileEncryptAct", "fileDecryptAct", "openSettingsAct",
-                             "startWizardAct"};
+    const char *pending[] = {"startWizardAct"};
     for (const char *name : pending)
         QVERIFY2(!action(w.get(), name)->isEnabled(), name);
     // Tab changes enable the tab actions, never a pending one.
     w->edit()->closeTab();
     w->edit()->newTab();
     QVERIFY(action(w.get(), "encryptAct")->isEnabled());
-    QVERIFY(!action(w.get(), "fileEncryptAct")->isEnabled());
+    QVERIFY(!action(w.get(), "startWizardAct")->isEnabled());
 }
 
 void TestMainWindow::geometry_data()
@@ -553,6 +560,7 @@ void TestMainWindow::appearanceAfterSettings()
     QCOMPARE(w->toolButtonStyle(), Qt::ToolButtonIconOnly);
 
     Settings().setValue(SettingsKeys::AdvancedSteganography, true);
+    TestSupport::onNextModal([](QWidget *dialog) { return dialog->close(); });
     QVERIFY(QMetaObject::invokeMethod(w.get(), "openSettingsDialog"));
     // Nothing stored: the size after the settings is the larger one.
     QCOMPARE(w->iconSize(), QSize(32, 32));
@@ -564,6 +572,7 @@ void TestMainWindow::appearanceAfterSettings()
 
     Settings().setValue(SettingsKeys::AdvancedSteganography, false);
     Settings().setValue(SettingsKeys::ToolbarIconSize, QSize(12, 12));
+    TestSupport::onNextModal([](QWidget *dialog) { return dialog->close(); });
     QVERIFY(QMetaObject::invokeMethod(w.get(), "openSettingsDialog"));
     QCOMPARE(w->iconSize(), QSize(12, 12));
     QCOMPARE(menuBarTitles(w.get()), QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&View", "&Help"}));
