@@ -651,6 +651,14 @@ Schwach -&gt; Stark</translation>
         <source>&lt;br/&gt;The action can not be undone.</source>
         <translation>&lt;br/&gt;Dieser Schritt kann nicht rückgängig gemacht werden.</translation>
     </message>
+    <message>
+        <source>&lt;br/&gt;&lt;b&gt;These keys are key pairs; their private keys are deleted with them:&lt;/b&gt;&lt;br/&gt;</source>
+        <translation>&lt;br/&gt;&lt;b&gt;Diese Schlüssel sind Schlüsselpaare; ihre privaten Schlüssel werden mit gelöscht:&lt;/b&gt;&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>Messages encrypted to them can no longer be read.&lt;br/&gt;</source>
+        <translation>An sie verschlüsselte Nachrichten können danach nicht mehr gelesen werden.&lt;br/&gt;</translation>
+    </message>
 </context>
 <context>
     <name>KeyServerImportDialog</name>
@@ -1171,6 +1179,26 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Encrypt for: (%1 checked)</source>
         <translation>Verschlüsseln für: (%1 ausgewählt)</translation>
+    </message>
+    <message>
+        <source>Encrypted for 1 key</source>
+        <translation>Für 1 Schlüssel verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1 keys</source>
+        <translation>Für %1 Schlüssel verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Signed by 1 key</source>
+        <translation>Mit 1 Schlüssel signiert</translation>
+    </message>
+    <message>
+        <source>Signed by %1 keys</source>
+        <translation>Mit %1 Schlüsseln signiert</translation>
+    </message>
+    <message>
+        <source>Decrypted</source>
+        <translation>Entschlüsselt</translation>
     </message>
 </context>
 <context>

@@ -537,6 +537,11 @@ void MainWindow::disableTabActions(int number)
         act->setEnabled(on && !m_pendingActions.contains(act));
 }
 
+void MainWindow::showDone(const QString &text)
+{
+    statusBar()->showMessage(text, 5000);
+}
+
 void MainWindow::setStatusBarText(const QString &text)
 {
     statusBar()->showMessage(text, 20000);
@@ -736,8 +741,10 @@ void MainWindow::encrypt()
         return;
     QStringList keys = m_keyList->getChecked();
     QByteArray out;
-    if (m_ctx->encrypt(&keys, m_edit->curTextPage()->toPlainText().toUtf8(), &out))
+    if (m_ctx->encrypt(&keys, m_edit->curTextPage()->toPlainText().toUtf8(), &out)) {
         m_edit->fillTextEditWithText(QString::fromLatin1(out.constData()));
+        showDone(keys.size() == 1 ? tr("Encrypted for 1 key") : tr("Encrypted for %1 keys").arg(keys.size()));
+    }
 }
 
 void MainWindow::sign()
@@ -746,8 +753,10 @@ void MainWindow::sign()
         return;
     QStringList keys = m_keyList->getPrivateChecked();
     QByteArray out;
-    if (m_ctx->sign(&keys, m_edit->curTextPage()->toPlainText().toUtf8(), &out))
+    if (m_ctx->sign(&keys, m_edit->curTextPage()->toPlainText().toUtf8(), &out)) {
         m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+        showDone(keys.size() == 1 ? tr("Signed by 1 key") : tr("Signed by %1 keys").arg(keys.size()));
+    }
 }
 
 void MainWindow::decrypt()
@@ -762,6 +771,7 @@ void MainWindow::decrypt()
         return;
     mimeStep(&out);
     m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+    showDone(tr("Decrypted"));
     if (!signedBy.isEmpty())
         showVerifyNotification(&signedBy);
 }

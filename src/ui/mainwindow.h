@@ -102,6 +102,8 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // Says in the status bar, for a few seconds, what an operation did.
+    void showDone(const QString &text);
     // Replaces the current page's verification bar: for the signatures found while decrypting
     // DECRYPTED when given, else for the page's clear-signed text.
     void showVerifyNotification(const GpgME::SignedMessage *decrypted);
