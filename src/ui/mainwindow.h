@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QStringConverter>
 #include <QStringList>
 
 class QAction;
@@ -80,6 +81,7 @@ private slots:
     void showKeyDetails();
     void fileEncrypt();
     void fileDecrypt();
+    void fileEncryption();
 
     void openKeyManagement();
     void startWizard();
@@ -104,6 +106,8 @@ private:
     bool editorPageCurrent() const;
     // Says in the status bar, for a few seconds, what an operation did.
     void showDone(const QString &text);
+    // Replaces the current tab's text with OUT decoded up to its first zero byte; empties IN and OUT.
+    void replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding);
     // Replaces the current page's verification bar: for the signatures found while decrypting
     // DECRYPTED when given, else for the page's clear-signed text.
     void showVerifyNotification(const GpgME::SignedMessage *decrypted);
@@ -162,6 +166,7 @@ private:
     QAction *m_decryptAct = nullptr;
     QAction *m_fileEncryptAct = nullptr;
     QAction *m_fileDecryptAct = nullptr;
+    QAction *m_fileEncryptionAct = nullptr;
     QAction *m_signAct = nullptr;
     QAction *m_verifyAct = nullptr;
     QAction *m_importKeyFromEditAct = nullptr;
