@@ -7,6 +7,8 @@
 #include "benchutil.h"
 #include "testsupport.h"
 
+#include "benchutil.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,6 +38,7 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
+<<<<<<< HEAD
 void useAppDir(const QString &app)
 {
     QDir().mkpath(app + QStringLiteral("/bin"));
@@ -50,6 +53,65 @@ void useAppDir(const QString &app)
 
 // The two passes of the listing, as gpg itself makes them: public keys in order, then the ids
 // that have a secret part.
+=======
+// Peak resident memory since the last reset, in bytes (Linux).
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+qint64 peakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+qint64 currentMemory()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+QByteArray runGpg(const QString &keydb, const QStringList &args, const QByteArray &input, double *seconds)
+{
+    QProcess gpg;
+    QElapsedTimer t;
+    t.start();
+    gpg.start(QStringLiteral(ZORVANE_GPG), QStringList{QStringLiteral("--homedir"), keydb, QStringLiteral("--batch")} + args);
+    gpg.waitForStarted();
+    qint64 written = 0;
+    while (written < input.size()) {
+        const qint64 n = gpg.write(input.constData() + written, std::min<qint64>(1 << 20, input.size() - written));
+        if (n < 0)
+            break;
+        written += n;
+        gpg.waitForBytesWritten(-1);
+    }
+    gpg.closeWriteChannel();
+    gpg.waitForFinished(-1);
+    const QByteArray out = gpg.readAllStandardOutput();
+    if (seconds)
+        *seconds = t.nsecsElapsed() / 1e9;
+    return out;
+}
+
+// Two passes, as gpg itself lists them: public keys in order, then the ids that
+// have a secret part.
+>>>>>>> main
 QStringList referenceListing(const QString &keydb)
 {
     const QByteArray pub = runGpg(keydb, {QStringLiteral("--with-colons"), QStringLiteral("--list-keys")}, {}, nullptr);
@@ -73,7 +135,7 @@ QStringList referenceListing(const QString &keydb)
 void benchListKeys()
 {
     QTemporaryDir dir;
-    useAppDir(dir.path());
+    Bench::useAppDir(dir.path());
     const QString keydb = dir.path() + QStringLiteral("/keydb");
     QProcess tar;
     tar.start(QStringLiteral("tar"), {QStringLiteral("xzf"), dataDir + QStringLiteral("/gnupg-home-10000.tar.gz"),
@@ -121,7 +183,7 @@ void benchListKeys()
 void benchTextCrypto()
 {
     QTemporaryDir dir;
-    useAppDir(dir.path());
+    Bench::useAppDir(dir.path());
     const QString keydb = dir.path() + QStringLiteral("/keydb");
     // A passwordless pair keeps the figures free of any question.
     QProcess gen;
