@@ -4,7 +4,10 @@
 #include "core/appdir.h"
 #include "core/gpghome.h"
 #include "gpg/gpgcontext.h"
+#include "benchutil.h"
 #include "testsupport.h"
+
+#include "benchutil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +24,11 @@
 
 namespace {
 
+using Bench::currentMemory;
+using Bench::peakMemory;
+using Bench::resetPeakMemory;
+using Bench::runGpg;
+
 const QString dataDir = qEnvironmentVariable("ZORVANE_BENCH_DATA", QStringLiteral(ZORVANE_BENCH_DATA));
 constexpr int Runs = 3;
 
@@ -30,6 +38,22 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
+<<<<<<< HEAD
+void useAppDir(const QString &app)
+{
+    QDir().mkpath(app + QStringLiteral("/bin"));
+    QFile::link(QStringLiteral(ZORVANE_GPG), app + QStringLiteral("/bin/gpg"));
+    GpgHome::prepare(app + QStringLiteral("/keydb"));
+    AppDir::setPath(app);
+    qunsetenv("GPG_AGENT_INFO");
+    qputenv("GNUPGHOME", QFile::encodeName(app + QStringLiteral("/keydb")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, app);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+}
+
+// The two passes of the listing, as gpg itself makes them: public keys in order, then the ids
+// that have a secret part.
+=======
 // Peak resident memory since the last reset, in bytes (Linux).
 void resetPeakMemory()
 {
@@ -62,18 +86,6 @@ qint64 currentMemory()
     return 0;
 }
 
-void useAppDir(const QString &app)
-{
-    QDir().mkpath(app + QStringLiteral("/bin"));
-    QFile::link(QStringLiteral(ZORVANE_GPG), app + QStringLiteral("/bin/gpg"));
-    GpgHome::prepare(app + QStringLiteral("/keydb"));
-    AppDir::setPath(app);
-    qunsetenv("GPG_AGENT_INFO");
-    qputenv("GNUPGHOME", QFile::encodeName(app + QStringLiteral("/keydb")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, app);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-}
-
 QByteArray runGpg(const QString &keydb, const QStringList &args, const QByteArray &input, double *seconds)
 {
     QProcess gpg;
@@ -99,6 +111,7 @@ QByteArray runGpg(const QString &keydb, const QStringList &args, const QByteArra
 
 // Two passes, as gpg itself lists them: public keys in order, then the ids that
 // have a secret part.
+>>>>>>> main
 QStringList referenceListing(const QString &keydb)
 {
     const QByteArray pub = runGpg(keydb, {QStringLiteral("--with-colons"), QStringLiteral("--list-keys")}, {}, nullptr);
@@ -122,7 +135,7 @@ QStringList referenceListing(const QString &keydb)
 void benchListKeys()
 {
     QTemporaryDir dir;
-    useAppDir(dir.path());
+    Bench::useAppDir(dir.path());
     const QString keydb = dir.path() + QStringLiteral("/keydb");
     QProcess tar;
     tar.start(QStringLiteral("tar"), {QStringLiteral("xzf"), dataDir + QStringLiteral("/gnupg-home-10000.tar.gz"),
@@ -170,7 +183,7 @@ void benchListKeys()
 void benchTextCrypto()
 {
     QTemporaryDir dir;
-    useAppDir(dir.path());
+    Bench::useAppDir(dir.path());
     const QString keydb = dir.path() + QStringLiteral("/keydb");
     // A passwordless pair keeps the figures free of any question.
     QProcess gen;
