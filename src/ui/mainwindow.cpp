@@ -12,6 +12,7 @@
 #include "ui/keys/keydetailsdialog.h"
 #include "ui/keys/keylist.h"
 #include "ui/keys/keymgmt.h"
+#include "ui/settings/settingsdialog.h"
 #include "ui/verify/verifynotification.h"
 
 #include <QAction>
@@ -296,7 +297,6 @@ void MainWindow::createActions()
     m_pendingActions = {
         m_fileEncryptAct,       // file encryption dialog
         m_fileDecryptAct,       // file encryption dialog
-        m_openSettingsAct,      // settings dialog
         m_startWizardAct,       // first start wizard
     };
     for (QAction *act : std::as_const(m_pendingActions))
@@ -553,8 +553,7 @@ void MainWindow::openSettingsDialog()
 {
     const QString language = m_settings.value(SettingsKeys::IntLang).toString();
 
-    // The settings dialog runs here, modally, once it is part of the program; the action
-    // stays disabled until then.
+    SettingsDialog dialog(this);
 
     // Applied after OK and Cancel alike; the default differs from the one at start.
     applyIconSize(m_settings.value(SettingsKeys::ToolbarIconSize, QSize(32, 32)).toSize());
@@ -567,6 +566,9 @@ void MainWindow::openSettingsDialog()
         closeAttachmentDock();
 
     if (m_settings.value(SettingsKeys::IntLang).toString() != language && m_edit->maybeSaveAnyTab()) {
+        // The key management window keeps its layout only through its own close.
+        if (m_keyMgmt->isVisible())
+            m_keyMgmt->close();
         saveSettings();
         QCoreApplication::exit(Startup::RestartCode);
     }

@@ -72,6 +72,8 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     m_busyBar->setRange(0, 0);
     m_busyBar->setTextVisible(false);
     m_busyBar->setMaximumWidth(120);
+    // The row keeps its height when Cancel comes and goes, so the table does not jump.
+    m_message->setMinimumHeight(m_cancelButton->sizeHint().height());
 
     auto *messageLayout = new QHBoxLayout;
     messageLayout->addWidget(m_icon);
