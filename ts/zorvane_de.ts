@@ -504,6 +504,10 @@ Schwach -&gt; Stark</translation>
         <source>Always import without bothering.</source>
         <translation>Immer ohne Nachfrage importieren.</translation>
     </message>
+    <message>
+        <source>Search keys</source>
+        <translation>Schlüssel suchen</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>
@@ -1163,6 +1167,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Attached files:</source>
         <translation>Angehängte Dateien:</translation>
+    </message>
+    <message>
+        <source>Encrypt for: (%1 checked)</source>
+        <translation>Verschlüsseln für: (%1 ausgewählt)</translation>
     </message>
 </context>
 <context>

@@ -450,6 +450,12 @@ void MainWindow::createDockWindows()
     m_keyListDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, m_keyListDock);
     m_keyListDock->setWidget(m_keyList);
+    // Checked keys that the filter hides still receive the message: the title counts them.
+    connect(m_keyList, &KeyList::checkedVisibilityChanged, this, [this] {
+        m_keyListDock->setWindowTitle(m_keyList->hiddenCheckedCount() > 0
+                                          ? tr("Encrypt for: (%1 checked)").arg(m_keyList->checkedCount())
+                                          : tr("Encrypt for:"));
+    });
     m_viewMenu->addAction(m_keyListDock->toggleViewAction());
     if (m_settings.value(SettingsKeys::MimeParseMime, false).toBool())
         createAttachmentDock();
