@@ -96,6 +96,13 @@
     </message>
 </context>
 <context>
+    <name>BusyDialog</name>
+    <message>
+        <source>Please wait</source>
+        <translation>Bitte warten</translation>
+    </message>
+</context>
+<context>
     <name>GeneralTab</name>
     <message>
         <source>Remember password until closing zorvane</source>
@@ -651,6 +658,14 @@ Schwach -&gt; Stark</translation>
         <source>&lt;br/&gt;The action can not be undone.</source>
         <translation>&lt;br/&gt;Dieser Schritt kann nicht rückgängig gemacht werden.</translation>
     </message>
+    <message>
+        <source>Exporting keys...</source>
+        <translation>Schlüssel werden exportiert ...</translation>
+    </message>
+    <message>
+        <source>Deleting keys...</source>
+        <translation>Schlüssel werden gelöscht ...</translation>
+    </message>
 </context>
 <context>
     <name>KeyServerImportDialog</name>
@@ -1171,6 +1186,14 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Encrypt for: (%1 checked)</source>
         <translation>Verschlüsseln für: (%1 ausgewählt)</translation>
+    </message>
+    <message>
+        <source>Encrypting...</source>
+        <translation>Verschlüsseln ...</translation>
+    </message>
+    <message>
+        <source>Exporting keys...</source>
+        <translation>Schlüssel werden exportiert ...</translation>
     </message>
 </context>
 <context>

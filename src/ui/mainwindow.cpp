@@ -7,6 +7,7 @@
 #include "mime/mime.h"
 #include "mime/mimemessage.h"
 #include "ui/attachments/attachments.h"
+#include "ui/busydialog.h"
 #include "ui/editor/editorpage.h"
 #include "ui/editor/textedit.h"
 #include "ui/keys/keydetailsdialog.h"
@@ -14,6 +15,7 @@
 #include "ui/keys/keymgmt.h"
 #include "ui/settings/settingsdialog.h"
 #include "ui/verify/verifynotification.h"
+#include "ui/waitcursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -735,9 +737,24 @@ void MainWindow::encrypt()
     if (!editorPageCurrent())
         return;
     QStringList keys = m_keyList->getChecked();
+    QByteArray in = m_edit->curTextPage()->toPlainText().toUtf8();
     QByteArray out;
-    if (m_ctx->encrypt(&keys, m_edit->curTextPage()->toPlainText().toUtf8(), &out))
-        m_edit->fillTextEditWithText(QString::fromLatin1(out.constData()));
+    bool encrypted = false;
+    BusyDialog::runForKeys(this, m_ctx, keys.size(), tr("Encrypting..."),
+                           [&] { encrypted = m_ctx->encrypt(&keys, in, &out); });
+    if (encrypted)
+        replaceText(&in, &out, QStringConverter::Latin1);
+}
+
+void MainWindow::replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding)
+{
+    // Each copy of a big text is let go as soon as the next one exists.
+    *in = QByteArray();
+    const qsizetype end = out->indexOf('\0');
+    QString text = encoding == QStringConverter::Latin1 ? QString::fromLatin1(out->constData(), end < 0 ? out->size() : end)
+                                                        : QString::fromUtf8(out->constData(), end < 0 ? out->size() : end);
+    *out = QByteArray();
+    m_edit->fillTextEditWithText(text);
 }
 
 void MainWindow::sign()
@@ -745,9 +762,15 @@ void MainWindow::sign()
     if (!editorPageCurrent())
         return;
     QStringList keys = m_keyList->getPrivateChecked();
+    QByteArray in = m_edit->curTextPage()->toPlainText().toUtf8();
     QByteArray out;
-    if (m_ctx->sign(&keys, m_edit->curTextPage()->toPlainText().toUtf8(), &out))
-        m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+    bool signedText = false;
+    {
+        WaitCursor wait;
+        signedText = m_ctx->sign(&keys, in, &out);
+    }
+    if (signedText)
+        replaceText(&in, &out, QStringConverter::Utf8);
 }
 
 void MainWindow::decrypt()
@@ -758,10 +781,15 @@ void MainWindow::decrypt()
     m_ctx->preventNoDataErr(&text);
     QByteArray out;
     GpgME::SignedMessage signedBy;
-    if (!m_ctx->decrypt(text, &out, &signedBy))
+    bool decrypted = false;
+    {
+        WaitCursor wait;
+        decrypted = m_ctx->decrypt(text, &out, &signedBy);
+    }
+    if (!decrypted)
         return;
     mimeStep(&out);
-    m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+    replaceText(&text, &out, QStringConverter::Utf8);
     if (!signedBy.isEmpty())
         showVerifyNotification(&signedBy);
 }
@@ -813,7 +841,10 @@ void MainWindow::appendSelectedKeys()
         return;
     QStringList keys = m_keyList->getSelected();
     QByteArray out;
-    if (!m_ctx->exportKeys(&keys, &out))
+    bool exported = false;
+    BusyDialog::runForKeys(this, m_ctx, keys.size(), tr("Exporting keys..."),
+                           [&] { exported = m_ctx->exportKeys(&keys, &out); });
+    if (!exported)
         return;
     // A new paragraph at the end, always as plain text (the armour must not pass for HTML).
     QTextCursor cursor(m_edit->curTextPage()->document());

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QStringConverter>
 #include <QStringList>
 
 class QAction;
@@ -102,6 +103,8 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // Replaces the current tab's text with OUT decoded up to its first zero byte; empties IN and OUT.
+    void replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding);
     // Replaces the current page's verification bar: for the signatures found while decrypting
     // DECRYPTED when given, else for the page's clear-signed text.
     void showVerifyNotification(const GpgME::SignedMessage *decrypted);
