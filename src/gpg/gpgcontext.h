@@ -209,6 +209,9 @@ private slots:
     void refreshKeyList();
 
 private:
+    // Streams files on a worker and relays its password questions here, under the same rules.
+    friend class FileOperation;
+
     static gpgme_error_t statusCb(void *hook, const char *keyword, const char *args);
     gpgme_key_t firstPublicKey(const QString &uid);
     // The public keys of UIDS in list order (null where none matches); the caller unrefs them.

@@ -10,6 +10,7 @@
 #include "ui/busydialog.h"
 #include "ui/editor/editorpage.h"
 #include "ui/editor/textedit.h"
+#include "ui/files/fileencryptiondialog.h"
 #include "ui/keys/keydetailsdialog.h"
 #include "ui/keys/keylist.h"
 #include "ui/keys/keymgmt.h"
@@ -228,6 +229,9 @@ void MainWindow::createActions()
     m_fileDecryptAct = make(tr("&Decrypt File"), "fileDecryptAct", nullptr, tr("Decrypt File"));
     connect(m_fileDecryptAct, &QAction::triggered, this, &MainWindow::fileDecrypt);
 
+    m_fileEncryptionAct = make(tr("&File Encryption"), "fileEncryptionAct", nullptr, tr("Encrypt/Decrypt File"));
+    connect(m_fileEncryptionAct, &QAction::triggered, this, &MainWindow::fileEncryption);
+
     m_signAct = make(tr("&Sign"), "signAct", ":/signature.png", tr("Sign Message"));
     m_signAct->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     connect(m_signAct, &QAction::triggered, this, &MainWindow::sign);
@@ -297,8 +301,6 @@ void MainWindow::createActions()
     // The windows behind these actions are not part of the program yet. Each line goes
     // when its window arrives.
     m_pendingActions = {
-        m_fileEncryptAct,       // file encryption dialog
-        m_fileDecryptAct,       // file encryption dialog
         m_startWizardAct,       // first start wizard
     };
     for (QAction *act : std::as_const(m_pendingActions))
@@ -344,6 +346,7 @@ void MainWindow::createMenus()
     m_cryptMenu->addSeparator();
     m_cryptMenu->addAction(m_fileEncryptAct);
     m_cryptMenu->addAction(m_fileDecryptAct);
+    m_cryptMenu->addAction(m_fileEncryptionAct);
 
     m_keyMenu = menuBar()->addMenu(tr("&Keys"));
     m_importKeyMenu = m_keyMenu->addMenu(tr("&Import Key From..."));
@@ -913,14 +916,17 @@ void MainWindow::showVerifyNotification(const GpgME::SignedMessage *decrypted)
 
 void MainWindow::fileEncrypt()
 {
-    // Opens the file encryption dialog once it is part of the program; the action stays
-    // disabled until then.
+    FileEncryptionDialog dialog(m_ctx, m_keyList->getChecked(), this, FileEncryptionDialog::Encrypt);
 }
 
 void MainWindow::fileDecrypt()
 {
-    // Opens the file encryption dialog once it is part of the program; the action stays
-    // disabled until then.
+    FileEncryptionDialog dialog(m_ctx, m_keyList->getChecked(), this, FileEncryptionDialog::Decrypt);
+}
+
+void MainWindow::fileEncryption()
+{
+    FileEncryptionDialog dialog(m_ctx, m_keyList->getChecked(), this, FileEncryptionDialog::Both);
 }
 
 // ---- quitting ----

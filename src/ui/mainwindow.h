@@ -81,6 +81,7 @@ private slots:
     void showKeyDetails();
     void fileEncrypt();
     void fileDecrypt();
+    void fileEncryption();
 
     void openKeyManagement();
     void startWizard();
@@ -163,6 +164,7 @@ private:
     QAction *m_decryptAct = nullptr;
     QAction *m_fileEncryptAct = nullptr;
     QAction *m_fileDecryptAct = nullptr;
+    QAction *m_fileEncryptionAct = nullptr;
     QAction *m_signAct = nullptr;
     QAction *m_verifyAct = nullptr;
     QAction *m_importKeyFromEditAct = nullptr;

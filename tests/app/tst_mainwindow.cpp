@@ -224,6 +224,7 @@ void TestMainWindow::actions_data()
     row("decryptAct", "&Decrypt", "Decrypt Message", {KS(Qt::CTRL | Qt::Key_D)}, true);
     row("fileEncryptAct", "&Encrypt File", "Encrypt File", {}, false);
     row("fileDecryptAct", "&Decrypt File", "Decrypt File", {}, false);
+    row("fileEncryptionAct", "&File Encryption", "Encrypt/Decrypt File", {}, false);
     row("signAct", "&Sign", "Sign Message", {KS(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}, true);
     row("verifyAct", "&Verify", "Verify Message", {KS(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}, true);
     row("importKeyFromEditAct", "&Editor", "Import New Key From Editor", {}, true);
@@ -273,7 +274,7 @@ void TestMainWindow::menus_data()
     QTest::newRow("edit") << "&Edit"
                           << "&Undo|&Redo|-|Zoom In|Zoom Out|-|&Copy|Cu&t|&Paste|Select &All|&Quote|"
                              "Remove &spacing|-|Se&ttings";
-    QTest::newRow("crypt") << "&Crypt" << "&Encrypt|&Decrypt|-|&Sign|&Verify|-|&Encrypt File|&Decrypt File";
+    QTest::newRow("crypt") << "&Crypt" << "&Encrypt|&Decrypt|-|&Sign|&Verify|-|&Encrypt File|&Decrypt File|&File Encryption";
     QTest::newRow("keys") << "&Keys" << "&Import Key From...|Manage &keys";
     QTest::newRow("help") << "&Help"
                           << "Integrated Help|Open &Wizard|-|Online &Tutorials|Translate zorvane|-|&About";
@@ -313,14 +314,14 @@ void TestMainWindow::pendingActionsStayDisabled()
 {
     TestAppDir dir;
     auto w = makeWindow();
-    const char *pending[] = {"fileEncryptAct", "fileDecryptAct", "startWizardAct"};
+    const char *pending[] = {"startWizardAct"};
     for (const char *name : pending)
         QVERIFY2(!action(w.get(), name)->isEnabled(), name);
     // Tab changes enable the tab actions, never a pending one.
     w->edit()->closeTab();
     w->edit()->newTab();
     QVERIFY(action(w.get(), "encryptAct")->isEnabled());
-    QVERIFY(!action(w.get(), "fileEncryptAct")->isEnabled());
+    QVERIFY(!action(w.get(), "startWizardAct")->isEnabled());
 }
 
 void TestMainWindow::geometry_data()
