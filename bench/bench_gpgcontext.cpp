@@ -97,7 +97,7 @@ QByteArray runGpg(const QString &keydb, const QStringList &args, const QByteArra
     return out;
 }
 
-// The design's two passes, as gpg itself lists them: public keys in order, then the ids that
+// Two passes, as gpg itself lists them: public keys in order, then the ids that
 // have a secret part.
 QStringList referenceListing(const QString &keydb)
 {
