@@ -10,6 +10,7 @@
 #include "ui/keys/keylist.h"
 #include "ui/keys/keymgmt.h"
 #include "ui/verify/verifynotification.h"
+#include "ui/wizard/wizard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,6 +105,11 @@ MainWindow::MainWindow(const QStringList &arguments)
         text->setFocus();
     setWindowTitle(QCoreApplication::applicationName());
     show();
+
+    // Until the user turns it off; and once more when the wizard restarted the program.
+    if (m_settings.value(SettingsKeys::WizardShowWizard, true).toBool()
+        || m_settings.contains(SettingsKeys::WizardNextPage))
+        startWizard();
 }
 
 MainWindow::~MainWindow()
@@ -293,7 +299,6 @@ void MainWindow::createActions()
         m_fileEncryptAct,       // file encryption dialog
         m_fileDecryptAct,       // file encryption dialog
         m_openSettingsAct,      // settings dialog
-        m_startWizardAct,       // first start wizard
     };
     for (QAction *act : std::as_const(m_pendingActions))
         act->setEnabled(false);
@@ -540,8 +545,19 @@ void MainWindow::openKeyManagement()
 
 void MainWindow::startWizard()
 {
-    // Opens the first start wizard once it is part of the program; the action stays
-    // disabled until then.
+    auto *wizard = new Wizard(m_ctx, m_keyMgmt, this);
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    wizard->show();
+}
+
+bool MainWindow::restart(bool saveWindowSettings)
+{
+    if (!m_edit->maybeSaveAnyTab())
+        return false;
+    if (saveWindowSettings)
+        saveSettings();
+    QCoreApplication::exit(Startup::RestartCode);
+    return true;
 }
 
 void MainWindow::openSettingsDialog()

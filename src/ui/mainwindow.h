@@ -49,6 +49,10 @@ public slots:
     void setStatusBarText(const QString &text);
     // Opens a page of the offline help ("docu.html", "docu.html#content", ...) in a new tab.
     void openHelp(const QString &page);
+    // Rebuilds the window (the restart loop builds a new one) once no modified tab is left
+    // unsaved; false when the user keeps a document open. SAVEWINDOWSETTINGS: store this
+    // window's layout and geometry first.
+    bool restart(bool saveWindowSettings);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

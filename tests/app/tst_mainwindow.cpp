@@ -19,6 +19,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWizard>
 #include <QtTest>
 
 using namespace MwTest;
@@ -157,6 +158,10 @@ void TestMainWindow::firstStart()
     QCOMPARE(menuBarTitles(w.get()), QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&View", "&Help"}));
     QCOMPARE(entries(menuNamed(w.get(), QStringLiteral("&View"))),
              QStringLiteral("File|Crypt|Key|Edit|Special edit|Encrypt for:"));
+
+    // The first start wizard, beside the window rather than blocking it.
+    auto *wizard = w->findChild<QWizard *>();
+    QVERIFY(wizard && wizard->isVisible() && !wizard->isModal());
 
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Ready"));
     QVERIFY(w->findChild<QLabel *>(QStringLiteral("statusBarIcon"))->isHidden());
@@ -306,8 +311,7 @@ void TestMainWindow::pendingActionsStayDisabled()
 {
     TestAppDir dir;
     auto w = makeWindow();
-    const char *pending[] = {"fileEncryptAct", "fileDecryptAct", "openSettingsAct",
-                             "startWizardAct"};
+    const char *pending[] = {"fileEncryptAct", "fileDecryptAct", "openSettingsAct"};
     for (const char *name : pending)
         QVERIFY2(!action(w.get(), name)->isEnabled(), name);
     // Tab changes enable the tab actions, never a pending one.
