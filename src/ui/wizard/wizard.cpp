@@ -279,11 +279,14 @@ ImportFromGnupgPage::ImportFromGnupgPage(GpgME::GpgContext *ctx, KeyMgmt *keyMgm
     importButton->setObjectName(QStringLiteral("importFromGnupgButton"));
     connect(importButton, &QPushButton::clicked, this, &ImportFromGnupgPage::importKeysFromGnupg);
 
-    auto *layout = new QGridLayout(this);
-    layout->addWidget(topLabel, 0, 0, 1, 2);
-    layout->addWidget(importButton, 1, 1);
-    layout->setColumnStretch(0, 1);
-    layout->setRowStretch(2, 1);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(importButton);
+    buttonRow->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(topLabel);
+    layout->addLayout(buttonRow);
+    layout->addStretch();
 }
 
 int ImportFromGnupgPage::nextId() const
@@ -346,7 +349,7 @@ ImportFromZorvanePage::ImportFromZorvanePage(GpgME::GpgContext *ctx, KeyMgmt *ke
     layout->addWidget(keysLabel, 1, 1);
     layout->addWidget(configCheckBox, 2, 0, Qt::AlignRight);
     layout->addWidget(configLabel, 2, 1);
-    layout->addWidget(importButton, 3, 1);
+    layout->addWidget(importButton, 3, 1, Qt::AlignLeft);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(4, 1);
 }
