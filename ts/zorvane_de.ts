@@ -1151,6 +1151,41 @@ Schwach -&gt; Stark</translation>
     </message>
 </context>
 <context>
+    <name>Startup</name>
+    <message>
+        <source>zorvane keeps its keys and settings in the folder it runs from. Copy the whole program folder to a place you own (for example your home folder) and start it there.</source>
+        <translation>zorvane bewahrt seine Schlüssel und Einstellungen in dem Ordner auf, aus dem es gestartet wird. Kopieren Sie den ganzen Programmordner an einen Ort, der Ihnen gehört (zum Beispiel Ihren persönlichen Ordner), und starten Sie es dort.</translation>
+    </message>
+    <message>
+        <source>zorvane cannot write to its folder
+%1.</source>
+        <translation>zorvane kann nicht in seinen Ordner schreiben:
+%1.</translation>
+    </message>
+    <message>
+        <source>zorvane cannot write to its key folder
+%1.</source>
+        <translation>zorvane kann nicht in seinen Schlüsselordner schreiben:
+%1.</translation>
+    </message>
+    <message>
+        <source>zorvane</source>
+        <translation>zorvane</translation>
+    </message>
+    <message>
+        <source>zorvane is already running from this folder.</source>
+        <translation>zorvane läuft bereits aus diesem Ordner.</translation>
+    </message>
+    <message>
+        <source>%1 has been opened in its window.</source>
+        <translation>%1 wurde in seinem Fenster geöffnet.</translation>
+    </message>
+    <message>
+        <source>Open the file from its window.</source>
+        <translation>Öffnen Sie die Datei in seinem Fenster.</translation>
+    </message>
+</context>
+<context>
     <name>TextEdit</name>
     <message>
         <source>untitled</source>

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QApplication;
+class SingleInstance;
 class QTranslator;
 
 // Start-up and the restart loop.
@@ -30,6 +31,17 @@ using WindowFactory = std::function<QWidget *()>;
 // Builds a window, runs the event loop, destroys the window; again while the loop ends
 // with RestartCode. Returns the final exit code.
 int runRestartLoop(QApplication &app, const WindowFactory &makeWindow);
+
+// The message for an application folder (or its keydb) the user cannot write; empty when
+// it can be written. Writes nothing that stays.
+QString unwritableFolderMessage(const QString &appDir);
+
+// Shows that message and returns false when the application folder cannot be written.
+bool ensureWritableAppFolder();
+
+// Takes INSTANCE's lock. When another copy runs from the same folder, hands it the file
+// named in ARGUMENTS (if any), says so in a message box and returns false.
+bool claimInstance(SingleInstance &instance, const QStringList &arguments);
 
 // The whole program: what main() does.
 int run(int &argc, char **argv);

@@ -2,6 +2,8 @@
 
 // Every key of the configuration file, spelled once. Readers and writers name these
 // constants, never a literal, so a misspelt key cannot compile.
+
+#include <QStringList>
 struct SettingsKey {
     const char *name;
 };
@@ -32,3 +34,14 @@ inline constexpr SettingsKey KeyMgmtSize{"keymgmt/size"};
 inline constexpr SettingsKey WizardShowWizard{"wizard/showWizard"};
 inline constexpr SettingsKey WizardNextPage{"wizard/nextPage"};
 } // namespace SettingsKeys
+
+namespace SettingsDefaults {
+// Keyservers offered until the user picks others; the first is the default. HTTPS keeps who is
+// looked up private and the answers unchanged on the way; keys.openpgp.org lists only
+// addresses their owners confirmed.
+inline QStringList keyServerList()
+{
+    return {QStringLiteral("https://keys.openpgp.org"), QStringLiteral("https://keyserver.ubuntu.com"),
+            QStringLiteral("https://pgpkeys.eu")};
+}
+} // namespace SettingsDefaults

@@ -248,21 +248,18 @@ IndexResponse parseIndexResponse(const QByteArray &body, int httpStatus,        
     return response;
 }
 
-QByteArray keepRequestedKeys(const QByteArray &data, const QString &keyId)
+bool isLookupKeyId(const QString &keyId)
 {
     static const QRegularExpression hexId(QStringLiteral("^(?:[0-9A-F]{8}|[0-9A-F]{16}|[0-9A-F]{40})$"));
-    const QString wanted = normalisedKeyId(keyId);
-    if (!hexId.match(wanted).hasMatch() || data.isEmpty())
-        return QByteArray();
+    return hexId.match(normalisedKeyId(keyId)).hasMatch();
+}
 
-    // Read the block in a scratch home of its own, keep what matches, hand back only that.
-    QTemporaryDir scratch;
-    if (!scratch.isValid() || !GpgHome::prepare(scratch.path()))
-        return QByteArray();
-    const QString home = scratch.path();
-    runGpg(home, {QStringLiteral("--import")}, data);
-    const QByteArray listing = runGpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--with-fingerprint"),
-                                             QStringLiteral("--with-fingerprint"), QStringLiteral("--list-keys")});
+KeySelection selectRequestedKeys(const QByteArray &colonListing, const QString &keyId)
+{
+    KeySelection selection;
+    if (!isLookupKeyId(keyId))
+        return selection;
+    const QString wanted = normalisedKeyId(keyId);
 
     // Anyone can bind someone else's public key to their own key as a subkey, so a key whose
     // primary key is the asked one wins. Only signatures name a subkey, and a signing subkey
@@ -274,7 +271,7 @@ QByteArray keepRequestedKeys(const QByteArray &data, const QString &keyId)
     QString primary;
     bool inSubkey = false;
     bool signingSubkey = false;
-    for (const QByteArray &line : listing.split('\n')) {
+    for (const QByteArray &line : colonListing.split('\n')) {
         const QList<QByteArray> f = line.split(':');
         if (f.size() < 10)
             continue;
@@ -297,21 +294,39 @@ QByteArray keepRequestedKeys(const QByteArray &data, const QString &keyId)
             }
         }
     }
-    QStringList keep = primaryMatches;
-    if (keep.isEmpty() && signingSubkeyMatches.size() == 1)
-        keep = signingSubkeyMatches;
+    selection.keep = primaryMatches;
+    if (selection.keep.isEmpty() && signingSubkeyMatches.size() == 1)
+        selection.keep = signingSubkeyMatches;
+    if (selection.keep.isEmpty())
+        return selection;
+    for (const QString &fpr : std::as_const(primaries)) {
+        if (!selection.keep.contains(fpr) && !selection.others.contains(fpr))
+            selection.others << fpr;
+    }
+    return selection;
+}
+
+QByteArray keepRequestedKeys(const QByteArray &data, const QString &keyId)
+{
+    if (!isLookupKeyId(keyId) || data.isEmpty())
+        return QByteArray();
+
+    // Read the block in a scratch home of its own, keep what matches, hand back only that.
+    QTemporaryDir scratch;
+    if (!scratch.isValid() || !GpgHome::prepare(scratch.path()))
+        return QByteArray();
+    const QString home = scratch.path();
+    runGpg(home, {QStringLiteral("--import")}, data);
+    const QByteArray listing = runGpg(home, {QStringLiteral("--with-colons"), QStringLiteral("--with-fingerprint"),
+                                             QStringLiteral("--with-fingerprint"), QStringLiteral("--list-keys")});
+    const KeySelection selection = selectRequestedKeys(listing, keyId);
 
     QByteArray kept;
-    if (!keep.isEmpty()) {
+    if (!selection.keep.isEmpty()) {
         // An export by fingerprint would also take a key that holds it as a subkey: the others
         // leave the scratch home, and what is left goes out whole.
-        QStringList others;
-        for (const QString &fpr : std::as_const(primaries)) {
-            if (!keep.contains(fpr))
-                others << fpr;
-        }
-        if (!others.isEmpty())
-            runGpg(home, QStringList{QStringLiteral("--yes"), QStringLiteral("--delete-keys")} + others);
+        if (!selection.others.isEmpty())
+            runGpg(home, QStringList{QStringLiteral("--yes"), QStringLiteral("--delete-keys")} + selection.others);
         kept = runGpg(home, {QStringLiteral("--armor"), QStringLiteral("--export")});
     }
     GpgHome::endAgent(home);

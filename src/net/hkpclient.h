@@ -46,6 +46,17 @@ QUrl fetchUrl(const QUrl &keyServer, const QString &keyId);
 // The key id as a lookup names it: no spaces, no "0x", upper case.
 QString normalisedKeyId(QString id);
 
+// Whether KEYID (spaces and "0x" allowed) is an 8, 16 or 40 digit hex id a lookup may ask for.
+bool isLookupKeyId(const QString &keyId);
+
+// Which keys of a gpg --with-colons --with-fingerprint listing answer a request for KEYID:
+// KEEP the matching primary fingerprints, OTHERS the rest (both empty when none matches).
+struct KeySelection {
+    QStringList keep;
+    QStringList others;
+};
+KeySelection selectRequestedKeys(const QByteArray &colonListing, const QString &keyId);
+
 // Of the key material DATA, keeps only the keys whose fingerprint, key id or one of whose
 // subkeys matches KEYID, armoured. A keyserver is not trusted to send only what was asked.
 // Runs the application folder's bin/gpg on a scratch home.

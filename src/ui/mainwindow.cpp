@@ -29,7 +29,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -38,15 +38,6 @@
 #include <gpgme.h>
 
 namespace {
-
-// Public HKP keyservers offered until the user picks others; the first is the default.
-const QStringList &defaultKeyServers()
-{
-    static const QStringList servers{QStringLiteral("http://keyserver.ubuntu.com"),
-                                     QStringLiteral("http://pgp.mit.edu"),
-                                     QStringLiteral("http://pgpkeys.eu")};
-    return servers;
-}
 
 // Where the online tutorial and translation pages live.
 const char *const WebHost = "https://zorvane.github.io";
@@ -101,7 +92,7 @@ MainWindow::MainWindow(const QStringList &arguments)
             m_edit->loadFile(file);
     }
 
-    if (QTextEdit *text = m_edit->curTextPage())
+    if (QPlainTextEdit *text = m_edit->curTextPage())
         text->setFocus();
     setWindowTitle(QCoreApplication::applicationName());
     show();
@@ -110,6 +101,16 @@ MainWindow::MainWindow(const QStringList &arguments)
     if (m_settings.value(SettingsKeys::WizardShowWizard, true).toBool()
         || m_settings.contains(SettingsKeys::WizardNextPage))
         startWizard();
+}
+
+void MainWindow::openFile(const QString &path)
+{
+    m_edit->newTab();
+    m_edit->loadFile(path);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 MainWindow::~MainWindow()
@@ -486,10 +487,10 @@ void MainWindow::restoreSettings()
     applyIconSize(m_settings.value(SettingsKeys::ToolbarIconSize, QSize(24, 24)).toSize());
 
     // Written back at once so the file always holds both keys after the first start.
-    const QStringList servers = m_settings.value(SettingsKeys::KeyServerList, defaultKeyServers()).toStringList();
+    const QStringList defaultServers = SettingsDefaults::keyServerList();
+    const QStringList servers = m_settings.value(SettingsKeys::KeyServerList, defaultServers).toStringList();
     m_settings.setValue(SettingsKeys::KeyServerList, servers);
-    const QString defaultServer =
-        m_settings.value(SettingsKeys::DefaultKeyServer, defaultKeyServers().first()).toString();
+    const QString defaultServer = m_settings.value(SettingsKeys::DefaultKeyServer, defaultServers.first()).toString();
     m_settings.setValue(SettingsKeys::DefaultKeyServer, defaultServer);
 
     applyToolButtonStyle(

@@ -53,6 +53,9 @@ public slots:
     // unsaved; false when the user keeps a document open. SAVEWINDOWSETTINGS: store this
     // window's layout and geometry first.
     bool restart(bool saveWindowSettings);
+    // Opens PATH in a new editor tab and brings the window forward (a file handed over by
+    // a second start).
+    void openFile(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

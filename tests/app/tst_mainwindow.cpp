@@ -69,7 +69,7 @@ void openModified(MainWindow *w, const QString &path, const QString &typed)
 {
     w->edit()->newTab();
     w->edit()->loadFile(path);
-    QTextEdit *page = w->edit()->curTextPage();
+    QPlainTextEdit *page = w->edit()->curTextPage();
     page->moveCursor(QTextCursor::End);
     page->insertPlainText(typed);
 }
@@ -91,6 +91,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 private slots:
     void firstStart();
+    void storedKeyServersKept();
     void actions_data();
     void actions();
     void menus_data();
@@ -173,16 +174,22 @@ void TestMainWindow::firstStart()
     Settings().sync();
     const QByteArray ini = readFile(dir.file(QStringLiteral("conf/zorvane.ini")));
     QVERIFY2(ini.contains("keyserverlist="), ini.constData());
-    QVERIFY2(ini.contains("defaultkeyserver=http://keyserver.ubuntu.com"), ini.constData());
-    const QStringList servers = Settings().value(SettingsKeys::KeyServerList).toStringList();
-    QCOMPARE(servers.size(), 3);
-    for (const QString &server : servers) {
-        const QUrl url(server);
-        QCOMPARE(url.scheme(), QStringLiteral("http"));
-        QVERIFY(!url.host().isEmpty());
-        QCOMPARE(url.port(), -1);
-        QVERIFY(url.path().isEmpty());
-    }
+    QVERIFY2(ini.contains("defaultkeyserver=https://keys.openpgp.org"), ini.constData());
+    QCOMPARE(Settings().value(SettingsKeys::KeyServerList).toStringList(),
+             QStringList({"https://keys.openpgp.org", "https://keyserver.ubuntu.com", "https://pgpkeys.eu"}));
+    QCOMPARE(Settings().value(SettingsKeys::DefaultKeyServer).toString(), QStringLiteral("https://keys.openpgp.org"));
+}
+
+// A list the user already has is kept as it is, plain-HTTP entries included.
+void TestMainWindow::storedKeyServersKept()
+{
+    TestAppDir dir;
+    const QStringList servers{QStringLiteral("http://pgp.mit.edu"), QStringLiteral("http://keys.example.net")};
+    Settings().setValue(SettingsKeys::KeyServerList, servers);
+    Settings().setValue(SettingsKeys::DefaultKeyServer, QStringLiteral("http://keys.example.net"));
+    auto w = makeWindow();
+    QCOMPARE(Settings().value(SettingsKeys::KeyServerList).toStringList(), servers);
+    QCOMPARE(Settings().value(SettingsKeys::DefaultKeyServer).toString(), QStringLiteral("http://keys.example.net"));
 }
 
 void TestMainWindow::actions_data()

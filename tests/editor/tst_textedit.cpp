@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -21,7 +22,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include <csignal>
@@ -168,7 +169,6 @@ void TestTextEdit::untitledNumbersAreNotReused()
     QVERIFY(!edit.acceptDrops());
     QCOMPARE(edit.tabCount(), 1);
     QCOMPARE(tabTitle(edit), QStringLiteral("untitled1.txt"));
-    QVERIFY(!edit.curTextPage()->acceptRichText());
     edit.closeTab();
     QCOMPARE(edit.tabCount(), 0);
     QCOMPARE(edit.tabWidget()->currentIndex(), -1);
@@ -179,13 +179,22 @@ void TestTextEdit::untitledNumbersAreNotReused()
     edit.newTab();
     QCOMPARE(edit.tabCount(), 2);
     QCOMPARE(tabTitle(edit), QStringLiteral("untitled3.txt"));
+
+    // Formatted text pasted from elsewhere arrives as its plain text.
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b>bold</b> <i>words</i>"));
+    mime->setText(QStringLiteral("bold words"));
+    QApplication::clipboard()->setMimeData(mime);
+    edit.paste();
+    QCOMPARE(edit.curTextPage()->toPlainText(), QStringLiteral("bold words"));
+    edit.curTextPage()->document()->setModified(false);
 }
 
 void TestTextEdit::markFollowsModification()
 {
     TextEdit edit;
     edit.show();
-    QTextEdit *page = edit.curTextPage();
+    QPlainTextEdit *page = edit.curTextPage();
     QTest::keyClicks(page, QStringLiteral("ab"));
     QCOMPARE(tabTitle(edit), QStringLiteral("* untitled1.txt"));
     QTest::keyClicks(page, QStringLiteral("c"));
@@ -422,7 +431,7 @@ void TestTextEdit::fillTextEditWithTextIsOneUndoStep()
     TextEdit edit;
     edit.show();
     QTest::keyClicks(edit.curTextPage(), QStringLiteral("typed"));
-    edit.curTextPage()->append(QStringLiteral("second line"));
+    edit.curTextPage()->appendPlainText(QStringLiteral("second line"));
     const QString before = edit.curTextPage()->toPlainText();
     edit.curTextPage()->document()->setModified(false);
     QCOMPARE(tabTitle(edit), QStringLiteral("untitled1.txt"));

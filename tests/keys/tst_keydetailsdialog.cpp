@@ -126,26 +126,37 @@ void runExport(QWidget *dialog, QStringList passwords, const QString &target, Ex
         return true;
     };
     auto answers = std::make_shared<QStringList>(passwords);
-    auto passwordDialog = std::make_shared<std::function<bool(QWidget *)>>();
-    *passwordDialog = [run, answers, passwordDialog, fileDialog, errorBox, alive](QWidget *w) {
-        auto *question = qobject_cast<QInputDialog *>(w);
-        if (!question)
-            return false;
-        const QString answer = answers->isEmpty() ? Cancel : answers->takeFirst();
-        ++run->passwordQuestions;
-        if (answer == Cancel) {
-            question->reject();
-        } else {
-            question->setTextValue(answer);
-            // Next: another question (the password was wrong), the save dialog, or the error box.
-            arm(alive, *passwordDialog);
-            arm(alive, [fileDialog, errorBox](QWidget *next) {
-                return fileDialog(next) || errorBox(next);
-            });
-            question->accept();
+    // Re-arms a copy of itself for the next question; holding itself through a shared pointer
+    // would keep the handler alive for ever.
+    struct PasswordAnswer {
+        ExportRun *run;
+        std::shared_ptr<QStringList> answers;
+        std::function<bool(QWidget *)> fileDialog;
+        std::function<bool(QWidget *)> errorBox;
+        Alive alive;
+
+        bool operator()(QWidget *w) const
+        {
+            auto *question = qobject_cast<QInputDialog *>(w);
+            if (!question)
+                return false;
+            const QString answer = answers->isEmpty() ? Cancel : answers->takeFirst();
+            ++run->passwordQuestions;
+            if (answer == Cancel) {
+                question->reject();
+            } else {
+                question->setTextValue(answer);
+                // Next: another question (the password was wrong), the save dialog, or the error box.
+                arm(alive, *this);
+                arm(alive, [fileDialog = fileDialog, errorBox = errorBox](QWidget *next) {
+                    return fileDialog(next) || errorBox(next);
+                });
+                question->accept();
+            }
+            return true;
         }
-        return true;
     };
+    const PasswordAnswer passwordDialog{run, answers, fileDialog, errorBox, alive};
     arm(alive, [](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
         if (!box || box->windowTitle() != QStringLiteral("Exporting private Key"))
@@ -153,7 +164,7 @@ void runExport(QWidget *dialog, QStringList passwords, const QString &target, Ex
         box->button(QMessageBox::Ok)->click();
         return true;
     });
-    arm(alive, *passwordDialog);
+    arm(alive, passwordDialog);
     for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
         if (b->text() == QStringLiteral("Export Private Key")) {
             b->click();

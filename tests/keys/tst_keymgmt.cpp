@@ -26,7 +26,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -548,7 +548,7 @@ void TestKeyMgmt::mainWindowImportFromEditor()
     const QString text = QStringLiteral("Here is my key, Grüße:\n")
                          + QString::fromLatin1(TestSupport::readFixture(QStringLiteral("keymgmt_rita_public.asc")))
                          + QStringLiteral("\nbye\n");
-    QTextEdit *page = w.edit()->curTextPage();
+    QPlainTextEdit *page = w.edit()->curTextPage();
     page->setPlainText(text);
     page->document()->setModified(false);
 

@@ -12,7 +12,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QTableView>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <QMessageBox>
 

@@ -19,7 +19,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -139,7 +139,7 @@ private:
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<GpgME::GpgContext> m_ctx;
     std::unique_ptr<QWidget> m_host;
-    QTextEdit *m_edit = nullptr;
+    QPlainTextEdit *m_edit = nullptr;
 };
 
 void VerifyDetailsTest::init()
@@ -149,7 +149,7 @@ void VerifyDetailsTest::init()
     m_ctx = std::make_unique<GpgME::GpgContext>();
     m_ctx->importKey(TestSupport::readFixture(QStringLiteral("verify-bob.pub.asc")));
     m_host = std::make_unique<QWidget>();
-    m_edit = new QTextEdit(m_host.get());
+    m_edit = new QPlainTextEdit(m_host.get());
 }
 
 void VerifyDetailsTest::cleanup()

@@ -21,7 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <memory>
 
@@ -82,7 +82,7 @@ private:
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<GpgME::GpgContext> m_ctx;
     std::unique_ptr<QWidget> m_host;
-    QTextEdit *m_edit = nullptr;
+    QPlainTextEdit *m_edit = nullptr;
 };
 
 void VerifyNotificationTest::init()
@@ -92,7 +92,7 @@ void VerifyNotificationTest::init()
     QVERIFY(m_app->importFixture(QStringLiteral("verify-bob.pub.asc")));
     m_ctx = std::make_unique<GpgME::GpgContext>();
     m_host = std::make_unique<QWidget>();
-    m_edit = new QTextEdit(m_host.get());
+    m_edit = new QPlainTextEdit(m_host.get());
 }
 
 void VerifyNotificationTest::cleanup()

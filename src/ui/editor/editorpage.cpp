@@ -1,23 +1,23 @@
 #include "ui/editor/editorpage.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 EditorPage::EditorPage(const QString &filePath, QWidget *parent)
     : QWidget(parent)
-    , m_textPage(new QTextEdit(this))
+    , m_textPage(new QPlainTextEdit(this))
     , m_filePath(filePath)
     , m_mainLayout(new QVBoxLayout(this))
 {
-    // Pasted or dropped formatted text must arrive as plain text.
-    m_textPage->setAcceptRichText(false);
+    // A plain-text editor: pasted or dropped formatted text arrives as plain text, and its
+    // layout works block by block, so big texts stay fast.
     m_mainLayout->setSpacing(0);
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->addWidget(m_textPage);
     m_textPage->setFocus();
 }
 
-QTextEdit *EditorPage::getTextPage() const
+QPlainTextEdit *EditorPage::getTextPage() const
 {
     return m_textPage;
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-class QTextEdit;
+class QPlainTextEdit;
 class QVBoxLayout;
 
 // One plain-text document of the editor, optionally bound to a file. Notification widgets
@@ -14,7 +14,7 @@ class EditorPage : public QWidget
 public:
     explicit EditorPage(const QString &filePath = QString(), QWidget *parent = nullptr);
 
-    QTextEdit *getTextPage() const;
+    QPlainTextEdit *getTextPage() const;
     QString getFilePath() const;
     void setFilePath(const QString &filePath);
 
@@ -24,7 +24,7 @@ public:
     void closeNoteByClass(const char *className);
 
 private:
-    QTextEdit *m_textPage;
+    QPlainTextEdit *m_textPage;
     QString m_filePath;
     QVBoxLayout *m_mainLayout;
 };

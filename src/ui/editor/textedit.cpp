@@ -3,6 +3,7 @@
 #include "ui/editor/editorpage.h"
 #include "ui/editor/helppage.h"
 #include "ui/editor/quitdialog.h"
+#include "ui/waitcursor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,23 +18,13 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTextStream>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString ModifiedMark = QStringLiteral("* ");
-
-// Keeps the wait cursor up for as long as a read or write lasts.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 
@@ -71,7 +62,7 @@ EditorPage *TextEdit::curPage() const
     return qobject_cast<EditorPage *>(m_tabWidget->currentWidget());
 }
 
-QTextEdit *TextEdit::curTextPage() const
+QPlainTextEdit *TextEdit::curTextPage() const
 {
     EditorPage *page = curPage();
     return page ? page->getTextPage() : nullptr;
@@ -128,7 +119,7 @@ void TextEdit::open()
 
 void TextEdit::loadFile(const QString &path)
 {
-    QTextEdit *textPage = curTextPage();
+    QPlainTextEdit *textPage = curTextPage();
     if (!textPage)
         return;
     QFile file(path);
@@ -211,25 +202,29 @@ bool TextEdit::saveAs()
 
 void TextEdit::print()
 {
-    QTextDocument *document = nullptr;
-    if (QTextEdit *textPage = curTextPage())
-        document = textPage->document();
-    else if (QTextBrowser *browser = curHelpPage())
-        document = browser->document();
-    if (!document)
+    QPlainTextEdit *textPage = curTextPage();
+    QTextBrowser *browser = curHelpPage();
+    if (!textPage && !browser)
         return;
 
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        document->print(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The plain-text editor prints its own document: it lays the pages out by blocks.
+    if (textPage) {
+        WaitCursor wait;
+        textPage->print(&printer);
+    } else {
+        browser->document()->print(&printer);
+    }
 }
 
 void TextEdit::closeTab()
 {
     removeTab(m_tabWidget->currentIndex());
     if (m_tabWidget->count() != 0) {
-        if (QTextEdit *textPage = curTextPage())
+        if (QPlainTextEdit *textPage = curTextPage())
             textPage->setFocus();
     }
 }
@@ -256,10 +251,11 @@ void TextEdit::removeTab(int index)
 
 void TextEdit::quote()
 {
-    QTextEdit *textPage = curTextPage();
+    QPlainTextEdit *textPage = curTextPage();
     if (!textPage)
         return;
 
+    WaitCursor wait;
     QTextCursor cursor(textPage->document());
     cursor.beginEditBlock();
     cursor.setPosition(0);
@@ -276,14 +272,16 @@ void TextEdit::quote()
 
 void TextEdit::fillTextEditWithText(const QString &text)
 {
-    QTextEdit *textPage = curTextPage();
+    QPlainTextEdit *textPage = curTextPage();
     if (!textPage)
         return;
-    QTextCursor block(textPage->document());
-    block.beginEditBlock();
-    textPage->selectAll();
-    textPage->insertPlainText(text);
-    block.endEditBlock();
+    WaitCursor wait;
+    QTextCursor cursor = textPage->textCursor();
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    textPage->setTextCursor(cursor);
 }
 
 void TextEdit::newHelpTab(const QString &title, const QString &path)
@@ -339,13 +337,13 @@ QString TextEdit::strippedName(const QString &fullFileName)
 
 void TextEdit::cut()
 {
-    if (QTextEdit *textPage = curTextPage())
+    if (QPlainTextEdit *textPage = curTextPage())
         textPage->cut();
 }
 
 void TextEdit::copy()
 {
-    if (QTextEdit *textPage = curTextPage())
+    if (QPlainTextEdit *textPage = curTextPage())
         textPage->copy();
     else if (QTextBrowser *browser = curHelpPage())
         browser->copy();
@@ -353,25 +351,31 @@ void TextEdit::copy()
 
 void TextEdit::paste()
 {
-    if (QTextEdit *textPage = curTextPage())
+    if (QPlainTextEdit *textPage = curTextPage()) {
+        WaitCursor wait;
         textPage->paste();
+    }
 }
 
 void TextEdit::undo()
 {
-    if (QTextEdit *textPage = curTextPage())
+    if (QPlainTextEdit *textPage = curTextPage()) {
+        WaitCursor wait;
         textPage->undo();
+    }
 }
 
 void TextEdit::redo()
 {
-    if (QTextEdit *textPage = curTextPage())
+    if (QPlainTextEdit *textPage = curTextPage()) {
+        WaitCursor wait;
         textPage->redo();
+    }
 }
 
 void TextEdit::zoomIn()
 {
-    if (QTextEdit *textPage = curTextPage())
+    if (QPlainTextEdit *textPage = curTextPage())
         textPage->zoomIn();
     else if (QTextBrowser *browser = curHelpPage())
         browser->zoomIn();
@@ -379,7 +383,7 @@ void TextEdit::zoomIn()
 
 void TextEdit::zoomOut()
 {
-    if (QTextEdit *textPage = curTextPage())
+    if (QPlainTextEdit *textPage = curTextPage())
         textPage->zoomOut();
     else if (QTextBrowser *browser = curHelpPage())
         browser->zoomOut();
@@ -387,7 +391,7 @@ void TextEdit::zoomOut()
 
 void TextEdit::selectAll()
 {
-    if (QTextEdit *textPage = curTextPage())
+    if (QPlainTextEdit *textPage = curTextPage())
         textPage->selectAll();
 }
 

@@ -7,7 +7,7 @@
 class EditorPage;
 class QTabWidget;
 class QTextBrowser;
-class QTextEdit;
+class QPlainTextEdit;
 
 // The tabbed editor: editor pages (plain-text documents) and help pages in one tab row.
 // A modified document's tab title starts with the mark "* ".
@@ -23,7 +23,7 @@ public:
     int tabCount() const;
     // The current tab's text page / help browser; null when the current tab is of the
     // other kind or there is no tab.
-    QTextEdit *curTextPage() const;
+    QPlainTextEdit *curTextPage() const;
     QTextBrowser *curHelpPage() const;
 
     // Loads PATH into the current editor tab (a file named on the command line).

@@ -6,7 +6,7 @@
 class KeyList;
 class QDialogButtonBox;
 class QHBoxLayout;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace GpgME {
 class GpgContext;
@@ -19,7 +19,7 @@ class VerifyDetailsDialog : public QDialog
     Q_OBJECT
 
 public:
-    VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit);
+    VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QPlainTextEdit *edit);
 
 private slots:
     void refresh();
@@ -27,7 +27,7 @@ private slots:
 private:
     GpgME::GpgContext *m_ctx;
     KeyList *m_keyList;
-    QPointer<QTextEdit> m_textPage;
+    QPointer<QPlainTextEdit> m_textPage;
     QHBoxLayout *m_mainLayout;
     QWidget *m_mainWidget = nullptr;
     QDialogButtonBox *m_buttonBox = nullptr;

@@ -10,9 +10,9 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
-VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit)
+VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QPlainTextEdit *edit)
     : QWidget(parent)
     , m_ctx(ctx)
     , m_keyList(keyList)
@@ -49,7 +49,7 @@ VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, 
 
     connect(m_ctx, &GpgME::GpgContext::keyDBChanged, this, &VerifyNotification::refresh);
     if (m_textPage)
-        connect(m_textPage, &QTextEdit::textChanged, this, &QWidget::close);
+        connect(m_textPage, &QPlainTextEdit::textChanged, this, &QWidget::close);
 }
 
 void VerifyNotification::setVerifyLabel(const QString &text, verify_label_status status)

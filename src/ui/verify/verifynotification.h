@@ -10,7 +10,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace GpgME {
 class GpgContext;
@@ -30,7 +30,7 @@ class VerifyNotification : public QWidget
     Q_OBJECT
 
 public:
-    VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QTextEdit *edit);
+    VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QPlainTextEdit *edit);
 
     void setVerifyLabel(const QString &text, verify_label_status status);
     void showImportAction(bool visible);
@@ -56,6 +56,6 @@ private:
     GpgME::GpgContext *m_ctx;
     KeyList *m_keyList;
     // The page's editor; a tab can close while this bar lives on elsewhere.
-    QPointer<QTextEdit> m_textPage;
+    QPointer<QPlainTextEdit> m_textPage;
     QStringList m_keysNotInList; // the signer ids the last refresh found missing, each once
 };
