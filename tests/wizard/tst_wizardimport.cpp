@@ -214,6 +214,7 @@ void TestWizardImport::importFromGnupgHome_data()
 {
     QTest::addColumn<QStringList>("keybox");            // fixtures in a GnuPG 2 keybox home
     QTest::addColumn<bool>("classic");                   // pubring.gpg and secring.gpg with Alice and Erin
+    QTest::addColumn<bool>("keyringKept");               // the keybox's keys in a pubring.gpg instead
     QTest::addColumn<QStringList>("passwords");          // answers to the questions, in turn
     QTest::addColumn<QStringList>("listed");             // the key list afterwards
     QTest::addColumn<int>("secretImported");
@@ -224,25 +225,29 @@ void TestWizardImport::importFromGnupgHome_data()
     const QString juergen = Keys::JuergenId, dave = Keys::DaveId, carol = Keys::CarolId;
     const QString priv = QStringLiteral(" private");
 
-    QTest::newRow("classic keyrings") << QStringList() << true << QStringList()
+    QTest::newRow("classic keyrings") << QStringList() << true << false << QStringList()
                                       << QStringList{Keys::AliceId + priv, Keys::ErinId + priv, carol} << 2
                                       << QString();
     QTest::newRow("GnuPG 2 home: two key pairs, one with a non-ASCII password, and a public key")
-        << pairsAndPublic << false << QStringList{Keys::JuergenPassword}
+        << pairsAndPublic << false << false << QStringList{Keys::JuergenPassword}
         << QStringList{juergen + priv, dave + priv, carol} << 2 << QString();
     QTest::newRow("GnuPG 2 home: password question cancelled")
-        << pairsAndPublic << false << QStringList{QString()} << QStringList{juergen, dave + priv, carol} << 1
+        << pairsAndPublic << false << false << QStringList{QString()} << QStringList{juergen, dave + priv, carol} << 1
         << QStringLiteral("The secret keys of these key pairs are not imported");
     QTest::newRow("GnuPG 2 home: wrong password three times")
-        << pairsAndPublic << false << QStringList{"a", "b", "c"} << QStringList{juergen, dave + priv, carol} << 1
+        << pairsAndPublic << false << false << QStringList{"a", "b", "c"} << QStringList{juergen, dave + priv, carol} << 1
         << QStringLiteral("The secret keys of these key pairs are not imported");
     QTest::newRow("GnuPG 2 home: public keys only")
         << QStringList{QStringLiteral("carol_ed25519_pub.asc"), QStringLiteral("frank_notrust_pub.asc")} << false
-        << QStringList() << QStringList{carol, Keys::FrankId} << 0 << QString();
+        << false << QStringList() << QStringList{carol, Keys::FrankId} << 0 << QString();
     QTest::newRow("classic keyrings beside a keybox")
-        << QStringList{QStringLiteral("dave_nopass_sec.asc")} << true << QStringList()
+        << QStringList{QStringLiteral("dave_nopass_sec.asc")} << true << false << QStringList()
         << QStringList{Keys::AliceId + priv, Keys::ErinId + priv, carol, dave + priv} << 3 << QString();
-    QTest::newRow("neither") << QStringList() << false << QStringList() << QStringList() << 0
+    // A home that GnuPG 2.1 took over keeps using its pubring.gpg; its secret keys moved.
+    QTest::newRow("GnuPG 2 home that kept its pubring.gpg")
+        << QStringList{QStringLiteral("dave_nopass_sec.asc"), QStringLiteral("carol_ed25519_pub.asc")} << false
+        << true << QStringList() << QStringList{dave + priv, carol} << 1 << QString();
+    QTest::newRow("neither") << QStringList() << false << false << QStringList() << QStringList() << 0
                              << QStringLiteral("Couldn't locate any keyring file in ");
 }
 
@@ -250,6 +255,7 @@ void TestWizardImport::importFromGnupgHome()
 {
     QFETCH(QStringList, keybox);
     QFETCH(bool, classic);
+    QFETCH(bool, keyringKept);
     QFETCH(QStringList, passwords);
     QFETCH(QStringList, listed);
     QFETCH(int, secretImported);
@@ -259,6 +265,13 @@ void TestWizardImport::importFromGnupgHome()
     QVERIFY(QDir().mkpath(gnupg));
     if (!keybox.isEmpty())
         QVERIFY(makeGnupg2Home(gnupg, keybox));
+    if (keyringKept) {
+        QByteArray keys;
+        QVERIFY(gpgOn(gnupg, {QStringLiteral("--export")}, &keys));
+        GpgHome::endAgent(gnupg);
+        QVERIFY(writeFile(gnupg + QStringLiteral("/pubring.gpg"), keys));
+        QVERIFY(QFile::remove(gnupg + QStringLiteral("/pubring.kbx")));
+    }
     if (classic)
         QVERIFY(makeClassicKeyrings(gnupg,
                                     {QStringLiteral("alice_rsa2048_sec.asc"), QStringLiteral("erin_expired_sec.asc"),
