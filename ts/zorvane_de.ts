@@ -2,6 +2,46 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AttachmentTableModel</name>
+    <message>
+        <source>Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Contenttype</source>
+        <translation>Inhaltstyp</translation>
+    </message>
+</context>
+<context>
+    <name>Attachments</name>
+    <message>
+        <source>Save File</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Save this file</source>
+        <translation>Diese Datei speichern</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Open this file</source>
+        <translation>Diese Datei öffnen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+</context>
+<context>
     <name>ChoosePage</name>
     <message>
         <source>Choose your action...</source>
@@ -390,6 +430,18 @@ Schwach -&gt; Stark</translation>
         <source>New key created</source>
         <translation>Neuer Schlüssel erzeugt</translation>
     </message>
+    <message>
+        <source>RSA</source>
+        <translation>RSA</translation>
+    </message>
+    <message>
+        <source>Curve 25519 (ed25519 / cv25519)</source>
+        <translation>Kurve 25519 (ed25519 / cv25519)</translation>
+    </message>
+    <message>
+        <source>Key Type:</source>
+        <translation>Schlüsseltyp:</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenPage</name>
@@ -750,6 +802,50 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Key imported</source>
         <translation>Schlüssel importiert</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Searching...</source>
+        <translation>Suche läuft...</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Couldn't contact keyserver! (%1)</source>
+        <translation>Der Schlüsselserver war nicht erreichbar! (%1)</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>answer too large</source>
+        <translation>Antwort zu groß</translation>
+    </message>
+    <message>
+        <source>The keyserver answered: %1</source>
+        <translation>Der Schlüsselserver antwortete: %1</translation>
+    </message>
+    <message>
+        <source>Fetching key...</source>
+        <translation>Schlüssel wird abgerufen...</translation>
+    </message>
+    <message>
+        <source>Error while contacting keyserver! (%1)</source>
+        <translation>Fehler bei der Verbindung zum Schlüsselserver! (%1)</translation>
+    </message>
+    <message>
+        <source>The key is already in the keyring.</source>
+        <translation>Der Schlüssel ist bereits im Schlüsselbund.</translation>
+    </message>
+    <message>
+        <source>The keyserver's answer held no matching key.</source>
+        <translation>Die Antwort des Schlüsselservers enthielt keinen passenden Schlüssel.</translation>
     </message>
 </context>
 <context>
@@ -1129,6 +1225,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source> unencrypted files in attachment folder</source>
         <translation> unverschlüsselte Dateien</translation>
+    </message>
+    <message>
+        <source>Attached files:</source>
+        <translation>Angehängte Dateien:</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -550,10 +551,36 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
     return true;
 }
 
-bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
+SignedMessage &SignedMessage::operator=(const SignedMessage &other)
+{
+    if (this != &other) {
+        clear();
+        message = other.message;
+        sessionKey = other.sessionKey;
+    }
+    return *this;
+}
+
+SignedMessage::~SignedMessage()
+{
+    clear();
+}
+
+void SignedMessage::clear()
+{
+    wipe(sessionKey);
+    message.clear();
+}
+
+bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, SignedMessage *signedBy)
 {
     const QMutexLocker lock(&engineMutex);
     outBuffer->clear();
+    if (signedBy)
+        signedBy->clear();
+    // The session key lets the signatures be checked again later without the password.
+    if (context && signedBy)
+        gpgme_set_ctx_flag(context, "export-session-key", "1");
     QString errorText;
     gpgme_data_t dataIn = nullptr;
     gpgme_data_t dataOut = nullptr;
@@ -570,11 +597,22 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer)
             lastError = checkErr(gpgme_data_new(&dataOut));
         if (lastError)
             break;
-        lastError = checkErr(gpgme_op_decrypt(context, dataIn, dataOut));
+        lastError = checkErr(gpgme_op_decrypt_verify(context, dataIn, dataOut));
         if (!retryAfterBadPassword(lastError, attempt))
             break;
     }
     endPasswordAttempts(lastError);
+    if (context && signedBy) {
+        gpgme_set_ctx_flag(context, "export-session-key", "0");
+        if (!lastError) {
+            gpgme_verify_result_t verified = gpgme_op_verify_result(context);
+            gpgme_decrypt_result_t decrypted = gpgme_op_decrypt_result(context);
+            if (verified && verified->signatures && decrypted && decrypted->session_key) {
+                signedBy->message = inBuffer;
+                signedBy->sessionKey = QByteArray(decrypted->session_key);
+            }
+        }
+    }
 
     const gpgme_err_code_t code = gpgme_err_code(lastError);
     if (dataIn && dataOut) {
@@ -695,6 +733,40 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
     if (!rememberPassword())
         clearPasswordCache();
     return err == 0;
+}
+
+gpgme_signature_t GpgContext::verifyDecrypted(const SignedMessage &message)
+{
+    const QMutexLocker lock(&engineMutex);
+    if (!context || message.isEmpty())
+        return nullptr;
+    gpgme_data_t dataIn = nullptr;
+    gpgme_data_t dataOut = nullptr;
+    // GPGME hands the key to gpg through a pipe, never on its command line.
+    lastError = checkErr(gpgme_set_ctx_flag(context, "override-session-key", message.sessionKey.constData()));
+    if (!lastError)
+        lastError = checkErr(gpgme_data_new_from_mem(&dataIn, message.message.constData(),
+                                                     static_cast<size_t>(message.message.size()), 0));
+    if (!lastError)
+        lastError = checkErr(gpgme_data_new(&dataOut));
+    if (!lastError)
+        lastError = checkErr(gpgme_op_decrypt_verify(context, dataIn, dataOut));
+    gpgme_set_ctx_flag(context, "override-session-key", "");
+    if (dataOut) {
+        // The plaintext is already in the editor; this copy is not needed.
+        size_t length = 0;
+        char *plain = gpgme_data_release_and_get_mem(dataOut, &length);
+        if (plain) {
+            std::fill(plain, plain + length, '\0');
+            gpgme_free(plain);
+        }
+        dataOut = nullptr;
+    }
+    releaseData(dataIn);
+    if (lastError)
+        return nullptr;
+    gpgme_verify_result_t result = gpgme_op_verify_result(context);
+    return result ? result->signatures : nullptr;
 }
 
 gpgme_signature_t GpgContext::verify(QByteArray inBuffer)

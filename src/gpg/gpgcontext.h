@@ -86,6 +86,24 @@ public:
 
 namespace GpgME {
 
+// An encrypted message that carried signatures, kept with its session key so that the
+// signatures can be judged again after a keyring change without asking for the password.
+// The session key opens only this message; it is wiped with the object.
+class SignedMessage
+{
+public:
+    SignedMessage() = default;
+    SignedMessage(const SignedMessage &other) = default;
+    SignedMessage &operator=(const SignedMessage &other);
+    ~SignedMessage();
+
+    bool isEmpty() const { return sessionKey.isEmpty(); }
+    void clear();
+
+    QByteArray message;
+    QByteArray sessionKey; // as GnuPG gives it: "ALGO:HEX"
+};
+
 // A fingerprint or keygrip held as bytes rather than hex text: a big keyring's listing keeps
 // tens of thousands of them.
 struct HexId {
@@ -143,13 +161,19 @@ public:
     // Encrypts INBUFFER to the keys with the ids in UIDLIST (always trusting them) into OUTBUFFER.
     // Shows "No Key Selected" for an empty list and "Error encrypting:" when the engine fails.
     bool encrypt(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
-    // Decrypts INBUFFER into OUTBUFFER; failures other than a cancelled password show "Error decrypting:".
-    bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer);
+    // Decrypts INBUFFER into OUTBUFFER, verifying the signatures inside as it goes; failures
+    // other than a cancelled password show "Error decrypting:". When SIGNEDBY is given, it
+    // receives the message and its session key if the message carried signatures (else it is
+    // emptied), for verifyDecrypted.
+    bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, SignedMessage *signedBy = nullptr);
     // Clear-signs INBUFFER with the keys in UIDLIST and appends the signed text to OUTBUFFER.
     bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
     // Verifies a clear-signed text; the signature list belongs to the context and is valid until
     // its next operation; null when the engine reported an error.
     gpgme_signature_t verify(QByteArray inBuffer);
+    // Decrypts MESSAGE again with its session key (no password) and returns its signatures,
+    // judged against the keyring as it is now; valid as verify's; null on an engine error.
+    gpgme_signature_t verifyDecrypted(const SignedMessage &message);
     // 2: the whole (trimmed) text is one clear-signed message; 1: one is embedded; 0: none.
     static int textIsSigned(const QByteArray &text);
     // Puts a line feed before an armour header that does not start a line.

@@ -32,8 +32,12 @@ QByteArray percentDecoded(const QByteArray &field)
     QByteArray out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field.at(i) == '%' && i + 2 < field.size() && hexValue(field.at(i + 1)) >= 0
-            && hexValue(field.at(i + 2)) >= 0) {
+        if (field.at(i) == '%' && i + 1 < field.size() && field.at(i + 1) == '%') {
+            // SKS writes a literal "%" as "%%".
+            out += '%';
+            i += 1;
+        } else if (field.at(i) == '%' && i + 2 < field.size() && hexValue(field.at(i + 1)) >= 0
+                   && hexValue(field.at(i + 2)) >= 0) {
             out += char(hexValue(field.at(i + 1)) * 16 + hexValue(field.at(i + 2)));
             i += 2;
         } else {
@@ -54,16 +58,56 @@ QStringList splitRecord(const QByteArray &line)
     return fields;
 }
 
-QString tagFor(const QString &flags)
+bool isRecord(const QString &type, const char *name)
+{
+    return type.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// SKS and Hockeypuck send the expiry time but no "e" flag: a time in the past is expired too.
+bool expiredByDate(const QStringList &pubFields)
+{
+    bool ok = false;
+    const qlonglong expires = pubFields.value(5).toLongLong(&ok);
+    return ok && expires > 0 && expires <= QDateTime::currentSecsSinceEpoch();
+}
+
+QString tagFor(const QString &flags, bool expired)
 {
     QString tag;
-    if (flags.contains(QLatin1Char('e')))
+    if (expired || flags.contains(QLatin1Char('e')))
         tag = QStringLiteral("expired");
     if (flags.contains(QLatin1Char('r')))
         tag = QCoreApplication::translate("KeyServerImportDialog", "revoked");
     if (flags.contains(QLatin1Char('d')))
         tag = QCoreApplication::translate("KeyServerImportDialog", "disabled");
     return tag;
+}
+
+// No index record starts with "<"; an error page in HTML does.
+bool looksLikeHtml(const QByteArray &body)
+{
+    for (const char c : body) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return c == '<';
+    }
+    return false;
+}
+
+// The first line of a plain-text reason, as a short plain text.
+QString shortReason(const QByteArray &body)
+{
+    constexpr int MaxLength = 160;
+    LineReader reader(body);
+    while (!reader.atEnd()) {
+        QString line = QString::fromUtf8(reader.next()).simplified();
+        line.removeIf([](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
+        if (line.isEmpty())
+            continue;
+        if (line.size() > MaxLength)
+            line = line.left(MaxLength - 1) + QChar(0x2026);
+        return line;
+    }
+    return QString();
 }
 
 QString gpgProgram()
@@ -176,14 +220,15 @@ QUrl fetchUrl(const QUrl &keyServer, const QString &keyId)
     return url;
 }
 
-IndexResponse parseIndexResponse(const QByteArray &body, int httpStatus,                                                                               bool failed)
+IndexResponse parseIndexResponse(const QByteArray &body, int httpStatus, bool failed)
 {
     IndexResponse response;
     LineReader reader(body);
     const QByteArray firstLine = reader.next();
 
-    const bool errorPage = firstLine.contains("Error");
-    if (errorPage || failed || httpStatus >= 400) {
+    const bool html = looksLikeHtml(body);
+    const bool errorPage = !html && firstLine.contains("Error");
+    if (errorPage || html || failed || httpStatus >= 400) {
         // Old servers send an "Error" line and the reason on the next; newer ones answer with
         // an HTTP error whose body, plain or HTML, names the reason on some line.
         const QByteArray secondLine = errorPage ? reader.next() : QByteArray();
@@ -193,24 +238,30 @@ IndexResponse parseIndexResponse(const QByteArray &body, int httpStatus,        
             response.outcome = IndexOutcome::NoKeysFound;
         else if (body.contains("Insufficiently specific words"))
             response.outcome = IndexOutcome::InsufficientlySpecific;
-        else if (httpStatus == 404 && body.toLower().contains("not found"))
+        else if (httpStatus == 404) // whatever the body says ("No key found for e-mail address ...")
             response.outcome = IndexOutcome::NoKeysFound;
         else if (errorPage && !secondLine.trimmed().isEmpty()) {
             response.outcome = IndexOutcome::ServerMessage;
             response.serverMessage = QString::fromLatin1(secondLine);
+        } else if (!html && ((httpStatus >= 400 && httpStatus < 500) || httpStatus == 501)
+                   && !shortReason(body).isEmpty()) {
+            // The server turned the search down and said why ("Invalid search query!").
+            response.outcome = IndexOutcome::Rejected;
+            response.serverMessage = shortReason(body);
         } else
             response.outcome = IndexOutcome::Unreachable;
         return response;
     }
 
-    // The first line is the info record; it is not needed.
+    // The info record is optional: the first line may already be a key.
     response.outcome = IndexOutcome::Keys;
+    LineReader records(body);
     bool currentKey = false;
     bool strikeOut = false;
-    while (!reader.atEnd()) {
-        const QStringList fields = splitRecord(reader.next());
+    while (!records.atEnd()) {
+        const QStringList fields = splitRecord(records.next());
         const QString &type = fields.first();
-        if (type == QLatin1String("pub")) {
+        if (isRecord(type, "pub")) {
             // pub:keyid:algo:keylen:creationdate:expirationdate:flags
             if (fields.size() < 2 || fields.at(1).isEmpty()) {
                 currentKey = false;
@@ -219,7 +270,7 @@ IndexResponse parseIndexResponse(const QByteArray &body, int httpStatus,        
             IndexKey key;
             key.keyId = fields.at(1);
             const QString flags = fields.size() > 6 ? fields.at(6) : QString();
-            key.tag = tagFor(flags);
+            key.tag = tagFor(flags, expiredByDate(fields));
             strikeOut = !key.tag.isEmpty();
             key.struckOut = strikeOut;
             if (fields.size() > 4) {
@@ -230,15 +281,15 @@ IndexResponse parseIndexResponse(const QByteArray &body, int httpStatus,        
             }
             // The first user id follows its pub record. A key without one (servers drop
             // unverified user ids) must not swallow the next record.
-            if (!reader.atEnd() && reader.peekWhole().startsWith("uid:")) {
-                const QStringList uid = splitRecord(reader.peekWhole());
-                reader.skipWhole();
+            if (!records.atEnd() && isRecord(QString::fromLatin1(records.peekWhole().left(4)), "uid:")) {
+                const QStringList uid = splitRecord(records.peekWhole());
+                records.skipWhole();
                 if (uid.size() > 1)
                     key.uids << uid.at(1);
             }
             response.keys << key;
             currentKey = true;
-        } else if (type == QLatin1String("uid")) {
+        } else if (isRecord(type, "uid")) {
             // uid:user id:creationdate:expirationdate:flags
             if (!currentKey || fields.size() < 2)
                 continue;

@@ -27,6 +27,7 @@ enum class IndexOutcome {
     TooManyResponses,
     InsufficientlySpecific,
     ServerMessage,          // an error page whose reason is shown as it is
+    Rejected,               // an HTTP error with a short plain-text reason (serverMessage)
     Unreachable             // nothing usable came back
 };
 

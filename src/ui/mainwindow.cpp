@@ -4,6 +4,9 @@
 #include "core/restart.h"
 #include "gpg/gpgconstants.h"
 #include "gpg/gpgcontext.h"
+#include "mime/mime.h"
+#include "mime/mimemessage.h"
+#include "ui/attachments/attachments.h"
 #include "ui/editor/editorpage.h"
 #include "ui/editor/textedit.h"
 #include "ui/keys/keydetailsdialog.h"
@@ -453,7 +456,8 @@ void MainWindow::createDockWindows()
     addDockWidget(Qt::RightDockWidgetArea, m_keyListDock);
     m_keyListDock->setWidget(m_keyList);
     m_viewMenu->addAction(m_keyListDock->toggleViewAction());
-    // The attachment dock (PGP/MIME) joins here when mime/parseMime is on.
+    if (m_settings.value(SettingsKeys::MimeParseMime, false).toBool())
+        createAttachmentDock();
 }
 
 // Buttons added to a toolbar as widgets follow neither its icon size nor its style.
@@ -573,7 +577,10 @@ void MainWindow::openSettingsDialog()
     applyToolButtonStyle(
         static_cast<Qt::ToolButtonStyle>(m_settings.value(SettingsKeys::ToolbarIconStyle, 3).toUInt()));
 
-    // The attachment dock follows mime/parseMime here.
+    if (m_settings.value(SettingsKeys::MimeParseMime).toBool())
+        createAttachmentDock();
+    else
+        closeAttachmentDock();
 
     if (m_settings.value(SettingsKeys::IntLang).toString() != language && m_edit->maybeSaveAnyTab()) {
         saveSettings();
@@ -646,6 +653,67 @@ void MainWindow::about()
     dialog.exec();
 }
 
+void MainWindow::createAttachmentDock()
+{
+    if (m_attachmentDockCreated)
+        return;
+    m_attachments = new Attachments();
+    m_attachmentDock = new QDockWidget(tr("Attached files:"), this);
+    m_attachmentDock->setObjectName(QStringLiteral("AttachmentDock"));
+    m_attachmentDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, m_attachmentDock);
+    m_attachmentDock->setWidget(m_attachments);
+    m_viewMenu->addAction(m_attachmentDock->toggleViewAction());
+    m_attachmentDock->hide();
+    m_attachmentDockCreated = true;
+}
+
+void MainWindow::closeAttachmentDock()
+{
+    if (!m_attachmentDockCreated)
+        return;
+    m_attachmentDock->close();
+    // Out of the menu and the layout at once, so a dock made again before the old one is
+    // deleted neither doubles the toggle nor shares its object name in the saved layout.
+    m_viewMenu->removeAction(m_attachmentDock->toggleViewAction());
+    removeDockWidget(m_attachmentDock);
+    m_attachmentDock->deleteLater();
+    m_attachmentDock = nullptr;
+    m_attachments = nullptr;
+    m_attachmentDockCreated = false;
+}
+
+void MainWindow::parseMime(QByteArray *message)
+{
+    createAttachmentDock();
+    const MimeMessage::Split split = MimeMessage::split(message);
+    for (MimePart part : split.attachments)
+        m_attachments->addMimePart(&part);
+    *message = MimeMessage::joinTexts(split.texts).toUtf8();
+    if (!split.attachments.isEmpty())
+        m_attachmentDock->show();
+}
+
+void MainWindow::mimeStep(QByteArray *plaintext)
+{
+    if (!Mime::isMime(plaintext))
+        return;
+    MimeMessage::toLineFeeds(plaintext);
+    const Header header = Mime::getHeader(plaintext);
+    const QString type = header.getValue(QStringLiteral("Content-Type"));
+    if (type == QLatin1String("multipart/mixed") && m_settings.value(SettingsKeys::MimeParseMime).toBool()) {
+        parseMime(plaintext);
+    } else if (type == QLatin1String("text/plain") && m_settings.value(SettingsKeys::MimeParseQP).toBool()
+               && header.getValue(QStringLiteral("Content-Transfer-Encoding")) == QLatin1String("quoted-printable")) {
+        // The whole buffer, header lines included; then from its charset to the UTF-8 shown.
+        QByteArray decoded;
+        Mime::quotedPrintableDecode(*plaintext, decoded);
+        *plaintext =
+            MimeMessage::decodeText(decoded, header.getParam(QStringLiteral("Content-Type"), QStringLiteral("charset")))
+                .toUtf8();
+    }
+}
+
 void MainWindow::checkAttachmentFolder()
 {
     if (!m_settings.value(SettingsKeys::MimeParseMime).toBool())
@@ -697,11 +765,13 @@ void MainWindow::decrypt()
     QByteArray text = m_edit->curTextPage()->toPlainText().toLatin1();
     m_ctx->preventNoDataErr(&text);
     QByteArray out;
-    if (!m_ctx->decrypt(text, &out))
+    GpgME::SignedMessage signedBy;
+    if (!m_ctx->decrypt(text, &out, &signedBy))
         return;
-    // The PGP/MIME step (attachments, quoted-printable) works on the plaintext bytes here,
-    // before they are decoded.
+    mimeStep(&out);
     m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+    if (!signedBy.isEmpty())
+        showVerifyNotification(&signedBy);
 }
 
 void MainWindow::cutPgpHeader()
@@ -797,11 +867,18 @@ void MainWindow::showKeyDetails()
 
 void MainWindow::verify()
 {
+    showVerifyNotification(nullptr);
+}
+
+void MainWindow::showVerifyNotification(const GpgME::SignedMessage *decrypted)
+{
     EditorPage *page = m_edit->curPage();
     if (!page)
         return;
     page->closeNoteByClass("verifyNotification");
     auto *bar = new VerifyNotification(this, m_ctx, m_keyList, page->getTextPage());
+    if (decrypted)
+        bar->setDecryptedMessage(*decrypted);
     if (bar->refresh()) {
         page->showNotificationWidget(bar, "verifyNotification");
     } else {

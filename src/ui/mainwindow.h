@@ -15,12 +15,14 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
+class Attachments;
 class KeyList;
 class KeyMgmt;
 class TextEdit;
 
 namespace GpgME {
 class GpgContext;
+class SignedMessage;
 }
 
 // The one top-level window of a run: it owns the engine context, the tabbed editor, the key
@@ -42,6 +44,14 @@ public:
     // Writes the window layout, geometry and the checked private keys (on close and before
     // a restart).
     void saveSettings();
+
+    // The PGP/MIME step: splits a decrypted "multipart/mixed" message into the text it
+    // leaves in MESSAGE and the attachments it lists in the attachment dock.
+    void parseMime(QByteArray *message);
+    // The attachment dock exists while mime/parseMime is on: made at start and after the
+    // settings dialog closes, removed (with the attachments listed) when it is turned off.
+    void createAttachmentDock();
+    void closeAttachmentDock();
 
 public slots:
     // Shows the text in the status bar for 20 seconds (the key management window reports
@@ -96,6 +106,11 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // Replaces the current page's verification bar: for the signatures found while decrypting
+    // DECRYPTED when given, else for the page's clear-signed text.
+    void showVerifyNotification(const GpgME::SignedMessage *decrypted);
+    // Runs on every decrypted plaintext before it is shown.
+    void mimeStep(QByteArray *plaintext);
 
     Settings m_settings;
     GpgME::GpgContext *m_ctx = nullptr;
@@ -103,6 +118,9 @@ private:
     KeyList *m_keyList = nullptr;
     KeyMgmt *m_keyMgmt = nullptr;
     QDockWidget *m_keyListDock = nullptr;
+    Attachments *m_attachments = nullptr;
+    QDockWidget *m_attachmentDock = nullptr;
+    bool m_attachmentDockCreated = false;
     QLabel *m_statusBarIcon = nullptr;
     QTimer *m_attachmentTimer = nullptr;
 

@@ -1,9 +1,11 @@
 #include "testsupport.h"
 
 #include "gpg/gpgcontext.h"
+#include "ui/keys/keydetailsdialog.h"
 #include "ui/keys/keygendialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -54,11 +56,13 @@ private slots:
     void parameterBlock_data();
     void parameterBlock();
     void neverExpireTogglesDate();
+    void keyTypeTogglesSize();
     void strength_data();
     void strength();
     void validation_data();
     void validation();
     void generatesThroughWorker();
+    void generatesCurveKey();
     void failedGenerationShowsError();
 };
 
@@ -96,39 +100,51 @@ void TestKeyGenDialog::parameterBlock_data()
     QTest::addColumn<bool>("neverExpire");
     QTest::addColumn<QString>("keySize");
     QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("keyType"); // entry of the type box: 0 RSA, 1 curve 25519
     QTest::addColumn<QByteArray>("block");
 
     const QByteArray head = "<GnupgKeyParms format=\"internal\">\nKey-Type: RSA\nKey-Usage: sign\n";
     QTest::newRow("all fields")
-        << "Alice Example" << "alice@example.org" << "work" << false << "2048" << "secret"
+        << "Alice Example" << "alice@example.org" << "work" << false << "2048" << "secret" << 0
         << head + "Key-Length: 2048\nSubkey-Type: RSA\nSubkey-Length: 2048\nSubkey-Usage: encrypt\n"
                   "Name-Real: Alice Example\nName-Comment: work\nName-Email: alice@example.org\n"
                   "Expire-Date: 2031-06-15\nPassphrase: secret\n</GnupgKeyParms>";
     QTest::newRow("no comment, e-mail given")
-        << "Alice Example" << "alice@example.org" << "" << false << "2048" << "secret"
+        << "Alice Example" << "alice@example.org" << "" << false << "2048" << "secret" << 0
         << head + "Key-Length: 2048\nSubkey-Type: RSA\nSubkey-Length: 2048\nSubkey-Usage: encrypt\n"
                   "Name-Real: Alice Example\nName-Email: alice@example.org\n"
                   "Expire-Date: 2031-06-15\nPassphrase: secret\n</GnupgKeyParms>";
     QTest::newRow("comment, no e-mail")
-        << "Alice Example" << "" << "home" << false << "2048" << "secret"
+        << "Alice Example" << "" << "home" << false << "2048" << "secret" << 0
         << head + "Key-Length: 2048\nSubkey-Type: RSA\nSubkey-Length: 2048\nSubkey-Usage: encrypt\n"
                   "Name-Real: Alice Example\nName-Comment: home\n"
                   "Expire-Date: 2031-06-15\nPassphrase: secret\n</GnupgKeyParms>";
     QTest::newRow("never expires, 4096 bits")
-        << "Alice Example" << "" << "" << true << "4096" << "secret"
+        << "Alice Example" << "" << "" << true << "4096" << "secret" << 0
         << head + "Key-Length: 4096\nSubkey-Type: RSA\nSubkey-Length: 4096\nSubkey-Usage: encrypt\n"
                   "Name-Real: Alice Example\nExpire-Date: 0\nPassphrase: secret\n</GnupgKeyParms>";
     QTest::newRow("empty password")
-        << "Alice Example" << "" << "" << false << "1024" << ""
+        << "Alice Example" << "" << "" << false << "1024" << "" << 0
         << head + "Key-Length: 1024\nSubkey-Type: RSA\nSubkey-Length: 1024\nSubkey-Usage: encrypt\n"
                   "Name-Real: Alice Example\nExpire-Date: 2031-06-15\n%no-protection\n</GnupgKeyParms>";
     QTest::newRow("non-ASCII texts and password as UTF-8")
         << QStringLiteral("Jürgen Groß") << QStringLiteral("jürgen@example.org") << QStringLiteral("Zoë")
-        << true << "2048" << QStringLiteral("Grüße-ß€")
+        << true << "2048" << QStringLiteral("Grüße-ß€") << 0
         << head + "Key-Length: 2048\nSubkey-Type: RSA\nSubkey-Length: 2048\nSubkey-Usage: encrypt\n"
                   "Name-Real: J\xc3\xbcrgen Gro\xc3\x9f\nName-Comment: Zo\xc3\xab\n"
                   "Name-Email: j\xc3\xbcrgen@example.org\nExpire-Date: 0\n"
                   "Passphrase: Gr\xc3\xbc\xc3\x9f" "e-\xc3\x9f\xe2\x82\xac\n</GnupgKeyParms>";
+
+    // The curve type ignores the size box, whatever it holds.
+    const QByteArray curveHead = "<GnupgKeyParms format=\"internal\">\nKey-Type: EDDSA\nKey-Curve: ed25519\n"
+                                 "Key-Usage: sign\nSubkey-Type: ECDH\nSubkey-Curve: cv25519\nSubkey-Usage: encrypt\n";
+    QTest::newRow("curve 25519, all fields")
+        << "Alice Example" << "alice@example.org" << "work" << false << "4096" << "secret" << 1
+        << curveHead + "Name-Real: Alice Example\nName-Comment: work\nName-Email: alice@example.org\n"
+                       "Expire-Date: 2031-06-15\nPassphrase: secret\n</GnupgKeyParms>";
+    QTest::newRow("curve 25519, never expires, no password")
+        << QStringLiteral("Jürgen Groß") << "" << "" << true << "2048" << "" << 1
+        << curveHead + "Name-Real: J\xc3\xbcrgen Gro\xc3\x9f\nExpire-Date: 0\n%no-protection\n</GnupgKeyParms>";
 }
 
 void TestKeyGenDialog::parameterBlock()
@@ -139,16 +155,19 @@ void TestKeyGenDialog::parameterBlock()
     QFETCH(bool, neverExpire);
     QFETCH(QString, keySize);
     QFETCH(QString, password);
+    QFETCH(int, keyType);
     QFETCH(QByteArray, block);
 
     TestAppDir dir;
     GpgME::GpgContext ctx;
     KeyGenDialog dialog(&ctx);
     fill(dialog, name, email, comment, password, password);
+    child<QComboBox>(&dialog, "keyTypeComboBox")->setCurrentIndex(keyType);
     child<QDateEdit>(&dialog, "dateEdit")->setDate(QDate(2031, 6, 15));
     child<QCheckBox>(&dialog, "expireCheckBox")->setChecked(neverExpire);
     // Typed, as a user would; the spin box takes the text.
     auto *size = child<QSpinBox>(&dialog, "keySizeSpinBox");
+    size->setEnabled(true);
     size->clear();
     QTest::keyClicks(size, keySize);
     size->interpretText();
@@ -180,6 +199,25 @@ void TestKeyGenDialog::neverExpireTogglesDate()
     // The date edit refuses the past.
     date->setDate(QDate::currentDate().addDays(-1));
     QCOMPARE(date->date(), QDate::currentDate());
+}
+
+void TestKeyGenDialog::keyTypeTogglesSize()
+{
+    TestAppDir dir;
+    GpgME::GpgContext ctx;
+    KeyGenDialog dialog(&ctx);
+    auto *type = child<QComboBox>(&dialog, "keyTypeComboBox");
+    auto *size = child<QSpinBox>(&dialog, "keySizeSpinBox");
+    QCOMPARE(type->count(), 2);
+    QCOMPARE(type->itemText(0), QStringLiteral("RSA"));
+    QCOMPARE(type->itemText(1), QStringLiteral("Curve 25519 (ed25519 / cv25519)"));
+    QCOMPARE(type->currentIndex(), 0);
+    QVERIFY(size->isEnabled());
+    type->setCurrentIndex(1);
+    QVERIFY(!size->isEnabled());
+    type->setCurrentIndex(0);
+    QVERIFY(size->isEnabled());
+    QCOMPARE(size->value(), 2048);
 }
 
 void TestKeyGenDialog::strength_data()
@@ -321,6 +359,61 @@ void TestKeyGenDialog::generatesThroughWorker()
              QStringLiteral("0"), QStringLiteral("--armor"), QStringLiteral("--export-secret-keys"), keys.first().fpr},
             QByteArray("wrong\n"), &code);
     QVERIFY(code != 0);
+}
+
+void TestKeyGenDialog::generatesCurveKey()
+{
+    TestAppDir dir;
+    GpgME::GpgContext ctx;
+    KeyGenDialog dialog(&ctx);
+    dialog.show();
+    fill(dialog, QStringLiteral("Curve Owner"), QStringLiteral("curve@keygen.test"), QString(), QString(), QString());
+    child<QComboBox>(&dialog, "keyTypeComboBox")->setCurrentIndex(1);
+
+    TestSupport::SeenBox result;
+    TestSupport::answerMessageBox(QMessageBox::Ok, &result, 300000);
+    pressOk(dialog);
+    QCOMPARE(result.text, QStringLiteral("New key created"));
+
+    QTRY_COMPARE(ctx.getKeys().size(), 1);
+    const GpgKey key = ctx.getKeys().first();
+    QCOMPARE(key.name, QStringLiteral("Curve Owner"));
+    QVERIFY(key.privkey);
+
+    // The details name both algorithms and their sizes.
+    QStringList labels;
+    TestSupport::onNextModal([&labels](QWidget *w) {
+        if (!qobject_cast<KeyDetailsDialog *>(w))
+            return false;
+        for (const QLabel *label : w->findChildren<QLabel *>())
+            labels << label->text();
+        w->close();
+        return true;
+    });
+    gpgme_key_t details = ctx.getKeyDetails(key.id);
+    QVERIFY(details);
+    QVERIFY(details->subkeys && details->subkeys->next);
+    const QString algorithms = QString::fromUtf8(gpgme_pubkey_algo_name(details->subkeys->pubkey_algo)) + " / "
+        + QString::fromUtf8(gpgme_pubkey_algo_name(details->subkeys->next->pubkey_algo));
+    QCOMPARE(algorithms, QStringLiteral("EdDSA / ECDH"));
+    { KeyDetailsDialog detailsDialog(&ctx, details, nullptr); }
+    gpgme_key_unref(details);
+    QVERIFY(labels.contains(algorithms));
+    QVERIFY(labels.contains(QStringLiteral("255 / 255")));
+
+    // It encrypts and decrypts, signs and verifies.
+    QStringList ids{key.id};
+    QByteArray encrypted;
+    QVERIFY(ctx.encrypt(&ids, "curve text\n", &encrypted));
+    QByteArray decrypted;
+    QVERIFY(ctx.decrypt(encrypted, &decrypted));
+    QCOMPARE(decrypted, QByteArray("curve text\n"));
+    QByteArray signedText;
+    QVERIFY(ctx.sign(&ids, "signed by a curve\n", &signedText));
+    gpgme_signature_t signature = ctx.verify(signedText);
+    QVERIFY(signature);
+    QCOMPARE(gpgme_err_code(signature->status), GPG_ERR_NO_ERROR);
+    QCOMPARE(QString::fromLatin1(signature->fpr), key.fpr);
 }
 
 void TestKeyGenDialog::failedGenerationShowsError()

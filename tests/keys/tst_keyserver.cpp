@@ -8,6 +8,7 @@
 #include "ui/keys/keymgmt.h"
 #include "ui/mainwindow.h"
 #include "net/hkpclient.h"
+#include "net/hkprequest.h"
 #include "ui/keys/keyserverimportdialog.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -94,6 +96,12 @@ private slots:
     void searchMessages_data();
     void searchMessages();
     void indexTable();
+    void serverIndexes_data();
+    void serverIndexes();
+    void serverNeverAnswers_data();
+    void serverNeverAnswers();
+    void cancel_data();
+    void cancel();
     void searchTextArrivesWhole();
     void returnInSearchFieldSearches();
     void nothingListens();
@@ -110,11 +118,13 @@ private slots:
 private:
     KeyServerImportDialog *dialog();
     QString message() const { return m_dialog->findChild<QLabel *>(QStringLiteral("messageLabel"))->text(); }
+    bool busy() const { return m_dialog->findChild<QProgressBar *>(QStringLiteral("busyBar"))->isVisibleTo(m_dialog); }
 
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<GpgME::GpgContext> m_ctx;
     std::unique_ptr<FakeKeyServer> m_server;
     KeyServerImportDialog *m_dialog = nullptr;
+    int m_timeout = 0;
 };
 
 void KeyServerTest::init()
@@ -127,6 +137,7 @@ void KeyServerTest::init()
     m_ctx = std::make_unique<GpgME::GpgContext>();
     m_server = std::make_unique<FakeKeyServer>();
     Hkp::setHkpPort(m_server->port());
+    m_timeout = Hkp::Request::timeout();
 }
 
 void KeyServerTest::cleanup()
@@ -136,6 +147,7 @@ void KeyServerTest::cleanup()
     m_server.reset();
     m_ctx.reset();
     m_app.reset();
+    Hkp::Request::setTimeout(m_timeout);
 }
 
 KeyServerImportDialog *KeyServerTest::dialog()
@@ -210,6 +222,29 @@ void KeyServerTest::searchMessages_data()
                                             << noKeys << QStringList{"cafe", "0xcafe"};
     QTest::newRow("letter beyond F") << "DEADBEEG" << 404 << QByteArray("Not Found") << noKeys
                                      << QStringList{"DEADBEEG"};
+
+    // keys.openpgp.org: 404 with its own wording, 400 for anything but an address or id.
+    QTest::newRow("keys.openpgp.org: address not found")
+        << "alice@example.org" << 404 << QByteArray("No key found for e-mail address alice@example.org") << noKeys
+        << QStringList{"alice@example.org"};
+    QTest::newRow("keys.openpgp.org: key id not found, retried")
+        << "DEADBEEF" << 404 << QByteArray("No key found for key id DEADBEEF") << noKeys
+        << QStringList{"DEADBEEF", "0xDEADBEEF"};
+    QTest::newRow("keys.openpgp.org: search by name")
+        << "Alice" << 400 << QByteArray("Invalid search query!") << "The keyserver answered: Invalid search query!"
+        << QStringList{"Alice"};
+    QTest::newRow("501 with reason") << "alice" << 501 << QByteArray("Not implemented: index\r\n")
+                                     << "The keyserver answered: Not implemented: index" << QStringList{"alice"};
+    QTest::newRow("400 html") << "alice" << 400 << QByteArray("<html><body><h1>400 Bad Request</h1></body></html>")
+                              << "Couldn't contact keyserver!" << QStringList{"alice"};
+    QTest::newRow("200 html") << "alice" << 200
+                              << QByteArray("<!DOCTYPE html>\n<html><head><title>Error</title></head>\n"
+                                            "<body>pub:&quot;x&quot;</body></html>\n")
+                              << "Couldn't contact keyserver!" << QStringList{"alice"};
+    QTest::newRow("index without info line") << "verify" << 200 << TwoKeyIndex.mid(TwoKeyIndex.indexOf('\n') + 1)
+                                             << "2 keys found. Doubleclick a key to import it." << QStringList{"verify"};
+    QTest::newRow("oversized index") << "a" << 200 << QByteArray(Hkp::Request::IndexSizeLimit + 1, 'p')
+                                     << "Couldn't contact keyserver! (answer too large)" << QStringList{"a"};
 }
 
 void KeyServerTest::searchMessages()
@@ -263,6 +298,173 @@ void KeyServerTest::indexTable()
     d->search();
     QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("No keys found containing the search string!"), Wait);
     QCOMPARE(table->rowCount(), 0);
+}
+
+// Indexes in the forms today's servers send them.
+void KeyServerTest::serverIndexes_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("uids");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QList<bool>>("struckOut");
+
+    QTest::newRow("SKS: expired by date, literal %")
+        << QByteArray("info:1:2\n"
+                      "pub:D29E2DC2448718A3:17:1024:1100000000:1200000000:\n"
+                      "uid:Ann (100%% sure) <ann@example.org>:1100000000::\n"
+                      "pub:85914B3E2E2F7571:1:2048:1100000000:4102444800:\n"
+                      "uid:Bob%%:1100000000::\n")
+        << QStringList{"Ann (100% sure) <ann@example.org>", "Bob%"} << QStringList{"expired", ""}
+        << QList<bool>{true, false};
+    QTest::newRow("Hockeypuck: CRLF, expired by date, revoked")
+        << QByteArray("info:1:2\r\n"
+                      "pub:AC6BD8F53A29B343387F4BC1D29E2DC2448718A3:22:255:1100000000:1200000000:\r\n"
+                      "uid:Alice%20Verify:1100000000::\r\n"
+                      "pub:0FCC3065BD24A8902180902F85914B3E2E2F7571:22:255:1100000000:1200000000:r\r\n"
+                      "uid:Bob:1100000000::\r\n")
+        << QStringList{"Alice Verify", "Bob"} << QStringList{"expired", "revoked"} << QList<bool>{true, true};
+    QTest::newRow("keys.openpgp.org: no info line, no uid")
+        << QByteArray("pub:AC6BD8F53A29B343387F4BC1D29E2DC2448718A3:22:255:1100000000::\n")
+        << QStringList{""} << QStringList{""} << QList<bool>{false};
+    QTest::newRow("upper-case records")
+        << QByteArray("INFO:1:1\nPUB:AC6BD8F53A29B343387F4BC1D29E2DC2448718A3:22:255:1100000000::\nUID:First\nUid:Second\n")
+        << QStringList{"First\nSecond"} << QStringList{""} << QList<bool>{false};
+}
+
+void KeyServerTest::serverIndexes()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, uids);
+    QFETCH(QStringList, tags);
+    QFETCH(QList<bool>, struckOut);
+
+    m_server->handler = [&](const FakeKeyServer::Request &) { return FakeKeyServer::Answer{200, body}; };
+    KeyServerImportDialog *d = dialog();
+    d->findChild<QLineEdit *>(QStringLiteral("searchLineEdit"))->setText(QStringLiteral("alice@example.org"));
+    d->search();
+    QTRY_VERIFY_WITH_TIMEOUT(message().endsWith(QStringLiteral("keys found. Doubleclick a key to import it.")), Wait);
+    auto *table = d->findChild<QTableWidget *>(QStringLiteral("keysTable"));
+    QStringList seenUids;
+    QStringList seenTags;
+    QList<bool> seenStruck;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        seenUids << table->item(row, 0)->text();
+        seenTags << table->item(row, 3)->text();
+        seenStruck << table->item(row, 0)->font().strikeOut();
+        QCOMPARE(table->item(row, 2)->font().strikeOut(), seenStruck.last());
+    }
+    QCOMPARE(seenUids, uids);
+    QCOMPARE(seenTags, tags);
+    QCOMPARE(seenStruck, struckOut);
+}
+
+// A server that takes the connection and then says nothing: the request ends by the timeout,
+// and the dialog can search again.
+void KeyServerTest::serverNeverAnswers_data()
+{
+    QTest::addColumn<bool>("fetch");
+    QTest::addColumn<int>("stallAfter");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("search, no answer") << false << 0 << "Couldn't contact keyserver! (timed out)";
+    QTest::newRow("search, head and part of the body")
+        << false << 100 << "Couldn't contact keyserver! (timed out)";
+    QTest::newRow("fetch, no answer") << true << 0 << "Error while contacting keyserver! (timed out)";
+}
+
+void KeyServerTest::serverNeverAnswers()
+{
+    QFETCH(bool, fetch);
+    QFETCH(int, stallAfter);
+    QFETCH(QString, message);
+
+    Hkp::Request::setTimeout(300);
+    m_server->handler = [&](const FakeKeyServer::Request &) {
+        return FakeKeyServer::Answer{200, TwoKeyIndex + QByteArray(200, '\n'), "text/plain", stallAfter};
+    };
+    KeyServerImportDialog *d = dialog();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    auto *searchButton = d->findChild<QPushButton *>(QStringLiteral("searchButton"));
+    d->findChild<QLineEdit *>(QStringLiteral("searchLineEdit"))->setText(QStringLiteral("verify"));
+    ModalAnswerer answerer;
+    if (fetch)
+        d->import(QStringList{AliceFpr});
+    else
+        QTest::mouseClick(searchButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests.size(), 1, Wait);
+    QVERIFY(busy());
+    QCOMPARE(searchButton->isEnabled(), fetch);
+
+    QTRY_COMPARE_WITH_TIMEOUT(this->message(), message, Wait);
+    QVERIFY(!busy());
+    QVERIFY(searchButton->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, Wait);
+    QCOMPARE(answerer.resultDialogs, 0);
+    QVERIFY(answerer.boxTexts.isEmpty());
+
+    m_server->handler = [](const FakeKeyServer::Request &) { return FakeKeyServer::Answer{200, TwoKeyIndex}; };
+    QTest::mouseClick(searchButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(this->message(), QStringLiteral("2 keys found. Doubleclick a key to import it."), Wait);
+    QVERIFY(!busy());
+}
+
+// Cancel, Close and Escape stop a search or fetch under way; its answer never arrives.
+void KeyServerTest::cancel_data()
+{
+    QTest::addColumn<bool>("fetch");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("busyMessage");
+
+    QTest::newRow("search, Cancel") << false << "cancel" << "Searching...";
+    QTest::newRow("search, Close") << false << "close" << "Searching...";
+    QTest::newRow("search, Escape") << false << "escape" << "Searching...";
+    QTest::newRow("fetch, Cancel") << true << "cancel" << "Fetching key...";
+    QTest::newRow("fetch, Close") << true << "close" << "Fetching key...";
+}
+
+void KeyServerTest::cancel()
+{
+    QFETCH(bool, fetch);
+    QFETCH(QString, how);
+    QFETCH(QString, busyMessage);
+
+    // Short, so that a request left running would be seen to time out.
+    Hkp::Request::setTimeout(300);
+    m_server->handler = [](const FakeKeyServer::Request &) { return FakeKeyServer::Answer{200, {}, "text/plain", 0}; };
+    KeyServerImportDialog *d = dialog();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    ModalAnswerer answerer;
+    d->findChild<QLineEdit *>(QStringLiteral("searchLineEdit"))->setText(QStringLiteral("verify"));
+    if (fetch)
+        d->import(QStringList{AliceFpr});
+    else
+        d->search();
+    QCOMPARE(message(), busyMessage);
+    QVERIFY(busy());
+    auto *cancelButton = d->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    QVERIFY(cancelButton->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests.size(), 1, Wait);
+    QCOMPARE(m_server->openConnections(), 1);
+
+    if (how == QLatin1String("cancel"))
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
+    else if (how == QLatin1String("close"))
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+    else
+        QTest::keyClick(d, Qt::Key_Escape);
+    QCOMPARE(d->isVisible(), how == QLatin1String("cancel"));
+    QCOMPARE(message(), QStringLiteral("Cancelled."));
+    QVERIFY(!busy());
+    QVERIFY(d->findChild<QPushButton *>(QStringLiteral("searchButton"))->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, Wait);
+
+    QTest::qWait(3 * Hkp::Request::timeout());
+    QCOMPARE(message(), QStringLiteral("Cancelled."));
+    QCOMPARE(answerer.resultDialogs, 0);
+    QVERIFY(answerer.boxTexts.isEmpty());
+    QCOMPARE(m_server->requests.size(), 1);
 }
 
 void KeyServerTest::searchTextArrivesWhole()
@@ -359,6 +561,11 @@ void KeyServerTest::fetchTwoKeys()
     QVERIFY(!m_ctx->getKeyByFpr(AliceFpr).id.isEmpty());
     QVERIFY(!m_ctx->getKeyByFpr(BobFpr).id.isEmpty());
     QVERIFY(answerer.boxTexts.isEmpty());
+
+    // Fetched again, the key brings nothing new; that is no "Key imported".
+    d->import(QStringList{AliceFpr}, QUrl(Server));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.resultDialogs, 3, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("The key is already in the keyring."), Wait);
 }
 
 void KeyServerTest::hostileServerPlantsNoKey_data()
@@ -367,10 +574,14 @@ void KeyServerTest::hostileServerPlantsNoKey_data()
     QTest::addColumn<QStringList>("keyring");
     QTest::addColumn<int>("resultDialogs");
     QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("extra key beside the asked one") << AliceFpr << QStringList{AliceFpr} << 1 << QStringList();
+    QTest::newRow("extra key beside the asked one") << AliceFpr << QStringList{AliceFpr} << 1 << QStringList()
+                                                    << "Key imported";
+    // Nothing came in: saying "Key imported" would report a failure as success.
     QTest::newRow("only an unasked key") << QStringLiteral("1111222233334444") << QStringList() << 0
-                                         << QStringList{"No keys found to import"};
+                                         << QStringList{"No keys found to import"}
+                                         << "The keyserver's answer held no matching key.";
 }
 
 void KeyServerTest::hostileServerPlantsNoKey()
@@ -379,12 +590,13 @@ void KeyServerTest::hostileServerPlantsNoKey()
     QFETCH(QStringList, keyring);
     QFETCH(int, resultDialogs);
     QFETCH(QStringList, boxes);
+    QFETCH(QString, message);
 
     m_server->handler = [](const FakeKeyServer::Request &r) { return serveKeys(r, true); };
     KeyServerImportDialog *d = dialog();
     ModalAnswerer answerer;
     d->import(QStringList{asked});
-    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Key imported"), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(this->message(), message, Wait);
     QCOMPARE(answerer.resultDialogs, resultDialogs);
     QCOMPARE(answerer.boxTexts, boxes);
     QCOMPARE(keyringFingerprints(*m_app), keyring);
@@ -394,23 +606,33 @@ void KeyServerTest::hostileServerPlantsNoKey()
 void KeyServerTest::fetchFailure_data()
 {
     QTest::addColumn<bool>("shown");
-    QTest::newRow("dialog shown") << true;
-    QTest::newRow("in the background") << false;
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+
+    const QString error = QStringLiteral("Error while contacting keyserver!");
+    QTest::newRow("dialog shown") << true << 404 << QByteArray("Not Found") << error;
+    QTest::newRow("in the background") << false << 404 << QByteArray("Not Found") << error;
+    QTest::newRow("oversized key") << true << 200 << QByteArray(Hkp::Request::KeySizeLimit + 1, 'k')
+                                   << "Error while contacting keyserver! (answer too large)";
 }
 
 void KeyServerTest::fetchFailure()
 {
     QFETCH(bool, shown);
-    m_server->handler = [](const FakeKeyServer::Request &r) { return serveKeys(r, false); };
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    m_server->handler = [&](const FakeKeyServer::Request &) { return FakeKeyServer::Answer{status, body}; };
     KeyServerImportDialog *d = dialog();
     if (shown)
         d->show();
     ModalAnswerer answerer;
     d->import(QStringList{QStringLiteral("1111222233334444")});
-    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Error while contacting keyserver!"), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(this->message(), message, Wait);
     // A hidden dialog cannot show its label, so the failure comes up in a box.
     if (!shown)
-        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxTexts, QStringList{"Error while contacting keyserver!"}, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.boxTexts, QStringList{message}, Wait);
     else
         QVERIFY(answerer.boxTexts.isEmpty());
     QCOMPARE(answerer.resultDialogs, 0);

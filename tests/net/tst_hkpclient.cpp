@@ -91,23 +91,32 @@ void HkpClientTest::designExample()
 void HkpClientTest::tags_data()
 {
     QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("expiry");
     QTest::addColumn<QString>("tag");
-    QTest::newRow("none") << "" << "";
-    QTest::newRow("expired") << "e" << "expired";
-    QTest::newRow("revoked") << "r" << "revoked";
-    QTest::newRow("disabled") << "d" << "disabled";
-    QTest::newRow("expired+revoked") << "er" << "revoked";
-    QTest::newRow("revoked+expired") << "re" << "revoked";
-    QTest::newRow("expired+disabled") << "ed" << "disabled";
-    QTest::newRow("revoked+disabled") << "rd" << "disabled";
-    QTest::newRow("all three") << "dre" << "disabled";
+    QTest::newRow("none") << "" << "" << "";
+    QTest::newRow("expired") << "e" << "" << "expired";
+    QTest::newRow("revoked") << "r" << "" << "revoked";
+    QTest::newRow("disabled") << "d" << "" << "disabled";
+    QTest::newRow("expired+revoked") << "er" << "" << "revoked";
+    QTest::newRow("revoked+expired") << "re" << "" << "revoked";
+    QTest::newRow("expired+disabled") << "ed" << "" << "disabled";
+    QTest::newRow("revoked+disabled") << "rd" << "" << "disabled";
+    QTest::newRow("all three") << "dre" << "" << "disabled";
+    // SKS and Hockeypuck send no "e": the expiry time alone tells.
+    QTest::newRow("expired by date") << "" << "1200000000" << "expired";
+    QTest::newRow("expired by date, revoked") << "r" << "1200000000" << "revoked";
+    QTest::newRow("expiry ahead") << "" << "4102444800" << "";
+    QTest::newRow("expiry 0 is never") << "" << "0" << "";
+    QTest::newRow("expiry not a number") << "" << "soon" << "";
 }
 
 void HkpClientTest::tags()
 {
     QFETCH(QString, flags);
+    QFETCH(QString, expiry);
     QFETCH(QString, tag);
-    const Response r = parse("info:1:1\npub:0123456789ABCDEF:1:2048:1100000000::" + flags.toLatin1() + "\nuid:U\n");
+    const Response r = parse("info:1:1\npub:0123456789ABCDEF:1:2048:1100000000:" + expiry.toLatin1() + ":"
+                             + flags.toLatin1() + "\nuid:U\n");
     QCOMPARE(r.keys.size(), 1);
     QCOMPARE(r.keys.first().tag, tag);
     QCOMPARE(r.keys.first().struckOut, !tag.isEmpty());
@@ -122,6 +131,7 @@ void HkpClientTest::userIds_data()
     QTest::newRow("escaped utf-8") << QByteArray("J%C3%B6rg M%c3%bcller") << QString::fromUtf8("Jörg Müller");
     QTest::newRow("raw utf-8") << QByteArray("Jörg Müller") << QString::fromUtf8("Jörg Müller");
     QTest::newRow("percent") << QByteArray("100%25 sure") << "100% sure";
+    QTest::newRow("doubled percent") << QByteArray("100%% sure %%41") << "100% sure %41";
     QTest::newRow("escaped space") << QByteArray("Ann%20Lee") << "Ann Lee";
 }
 
@@ -189,7 +199,28 @@ void HkpClientTest::errorPages_data()
     QTest::newRow("502 html") << QByteArray("<html><body>Bad Gateway</body></html>") << 502 << true << Outcome::Unreachable
                               << "";
     QTest::newRow("no connection") << QByteArray() << 0 << true << Outcome::Unreachable << "";
-    QTest::newRow("404 empty") << QByteArray() << 404 << true << Outcome::Unreachable << "";
+    // Any 404 is "no keys", whatever its body says.
+    QTest::newRow("404 empty") << QByteArray() << 404 << true << Outcome::NoKeysFound << "";
+    QTest::newRow("404 keys.openpgp.org") << QByteArray("No key found for e-mail address alice@example.org") << 404
+                                          << true << Outcome::NoKeysFound << "";
+    // A short plain reason with a refusal is the server's to tell.
+    QTest::newRow("400 reason") << QByteArray("Invalid search query!") << 400 << true << Outcome::Rejected
+                                << "Invalid search query!";
+    QTest::newRow("501 reason, first line") << QByteArray("\r\n  Not implemented:\tfuzzy search \r\nsee docs\r\n") << 501
+                                            << true << Outcome::Rejected << "Not implemented: fuzzy search";
+    QTest::newRow("400 long reason") << QByteArray(300, 'x') << 400 << true << Outcome::Rejected
+                                     << QString(159, QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("400 control characters") << QByteArray("Bad\x1b[31m query\x07") << 400 << true << Outcome::Rejected
+                                            << "Bad[31m query";
+    QTest::newRow("400 html") << QByteArray("<html><body>Bad Request</body></html>") << 400 << true
+                              << Outcome::Unreachable << "";
+    QTest::newRow("400 empty") << QByteArray("\n") << 400 << true << Outcome::Unreachable << "";
+    QTest::newRow("503 plain") << QByteArray("Service Unavailable\n") << 503 << true << Outcome::Unreachable << "";
+    // HTML is never an index, whatever the status.
+    QTest::newRow("200 html") << QByteArray("\n<!DOCTYPE html>\n<html><body><p>pub:&lt;x&gt;</p>\n</body></html>\n") << 200
+                              << false << Outcome::Unreachable << "";
+    QTest::newRow("200 html titled Error") << QByteArray("<html><head><title>Error</title></head>\n<body>Oops</body></html>\n")
+                                           << 200 << false << Outcome::Unreachable << "";
 }
 
 void HkpClientTest::errorPages()
@@ -243,6 +274,12 @@ void HkpClientTest::malformed_data()
                               << QStringList{"0123456789ABCDEF"} << QList<QStringList>{{"U"}};
     QTest::newRow("long info line") << QByteArray(QByteArray(2000, 'i') + "\n" + pub + "uid:U\n")
                                     << QStringList{"0123456789ABCDEF"} << QList<QStringList>{{"U"}};
+    // The info record is optional.
+    QTest::newRow("no info line") << QByteArray(pub + "uid:First\npub:1111111111111111:1:1:1::\nuid:Second\n")
+                                  << QStringList{"0123456789ABCDEF", "1111111111111111"}
+                                  << QList<QStringList>{{"First"}, {"Second"}};
+    QTest::newRow("upper-case records") << QByteArray("INFO:1:1\nPUB:0123456789ABCDEF:1:2048:1100000000::\nUID:First\nUid:Second\n")
+                                        << QStringList{"0123456789ABCDEF"} << QList<QStringList>{{"First", "Second"}};
 }
 
 void HkpClientTest::malformed()

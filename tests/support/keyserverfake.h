@@ -19,6 +19,9 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "text/plain";
+        // When set, only this many bytes of the reply go out; then the server falls silent
+        // and keeps the connection open (0: it never answers).
+        qsizetype stallAfter = -1;
     };
     struct Request {
         QString path;
@@ -42,6 +45,9 @@ public:
     }
 
     quint16 port() const { return m_server.serverPort(); }
+
+    // Connections the client has not closed yet.
+    qsizetype openConnections() const { return findChildren<QTcpSocket *>().size(); }
 
     // Answers op=get for exactly SEARCH with KEY, everything else with 404 "Not Found".
     void serveKey(const QString &search, const QByteArray &key)
@@ -84,6 +90,10 @@ private:
             head += "Content-Type: " + answer.contentType + "\r\n";
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
             head += "Connection: close\r\n\r\n";
+            if (answer.stallAfter >= 0) {
+                socket->write((head + answer.body).left(answer.stallAfter));
+                return;
+            }
             socket->write(head + answer.body);
             socket->disconnectFromHost();
         });

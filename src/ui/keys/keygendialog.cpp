@@ -4,6 +4,7 @@
 #include "ui/keys/keygenthread.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -61,6 +62,13 @@ void KeyGenDialog::generateKeyDialog()
     commentEdit = new QLineEdit(this);
     commentEdit->setObjectName(QStringLiteral("commentEdit"));
 
+    // The entries' data name the type in the parameter block.
+    keyTypeComboBox = new QComboBox(this);
+    keyTypeComboBox->setObjectName(QStringLiteral("keyTypeComboBox"));
+    keyTypeComboBox->addItem(tr("RSA"), QStringLiteral("RSA"));
+    keyTypeComboBox->addItem(tr("Curve 25519 (ed25519 / cv25519)"), QStringLiteral("EDDSA"));
+    keyTypeComboBox->setCurrentIndex(0);
+
     keySizeSpinBox = new QSpinBox(this);
     keySizeSpinBox->setObjectName(QStringLiteral("keySizeSpinBox"));
     keySizeSpinBox->setRange(1024, 4096);
@@ -100,20 +108,22 @@ void KeyGenDialog::generateKeyDialog()
     vbox1->addWidget(new QLabel(tr("Comment:")), 2, 0);
     vbox1->addWidget(new QLabel(tr("Expiration Date:")), 3, 0);
     vbox1->addWidget(new QLabel(tr("Never Expire")), 3, 3);
-    vbox1->addWidget(new QLabel(tr("KeySize (in Bit):")), 4, 0);
-    vbox1->addWidget(new QLabel(tr("Password:")), 5, 0);
-    vbox1->addWidget(new QLabel(tr("Password: Strength\nWeak -> Strong")), 5, 3);
-    vbox1->addWidget(new QLabel(tr("Repeat Password:")), 6, 0);
+    vbox1->addWidget(new QLabel(tr("Key Type:")), 4, 0);
+    vbox1->addWidget(new QLabel(tr("KeySize (in Bit):")), 5, 0);
+    vbox1->addWidget(new QLabel(tr("Password:")), 6, 0);
+    vbox1->addWidget(new QLabel(tr("Password: Strength\nWeak -> Strong")), 6, 3);
+    vbox1->addWidget(new QLabel(tr("Repeat Password:")), 7, 0);
 
     vbox1->addWidget(nameEdit, 0, 1);
     vbox1->addWidget(emailEdit, 1, 1);
     vbox1->addWidget(commentEdit, 2, 1);
     vbox1->addWidget(dateEdit, 3, 1);
     vbox1->addWidget(expireCheckBox, 3, 2);
-    vbox1->addWidget(keySizeSpinBox, 4, 1);
-    vbox1->addWidget(passwordEdit, 5, 1);
-    vbox1->addWidget(repeatpwEdit, 6, 1);
-    vbox1->addWidget(pwStrengthSlider, 6, 3);
+    vbox1->addWidget(keyTypeComboBox, 4, 1);
+    vbox1->addWidget(keySizeSpinBox, 5, 1);
+    vbox1->addWidget(passwordEdit, 6, 1);
+    vbox1->addWidget(repeatpwEdit, 7, 1);
+    vbox1->addWidget(pwStrengthSlider, 7, 3);
 
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
@@ -126,12 +136,19 @@ void KeyGenDialog::generateKeyDialog()
     connect(buttonBox, &QDialogButtonBox::accepted, this, &KeyGenDialog::keyGenAccept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(expireCheckBox, &QCheckBox::stateChanged, this, &KeyGenDialog::expireBoxChanged);
+    connect(keyTypeComboBox, &QComboBox::currentIndexChanged, this, &KeyGenDialog::keyTypeChanged);
     connect(passwordEdit, &QLineEdit::textChanged, this, &KeyGenDialog::passwordEditChanged);
 }
 
 void KeyGenDialog::expireBoxChanged()
 {
     dateEdit->setEnabled(expireCheckBox->checkState() == Qt::Unchecked);
+}
+
+void KeyGenDialog::keyTypeChanged()
+{
+    // A curve has its fixed size.
+    keySizeSpinBox->setEnabled(keyTypeComboBox->currentData().toString() == QLatin1String("RSA"));
 }
 
 void KeyGenDialog::passwordEditChanged()
@@ -175,14 +192,23 @@ QString KeyGenDialog::validationErrors() const
 QString KeyGenDialog::keyGenParams() const
 {
     QStringList lines;
-    lines << QStringLiteral("<GnupgKeyParms format=\"internal\">")
-          << QStringLiteral("Key-Type: RSA")
-          << QStringLiteral("Key-Usage: sign")
-          << QStringLiteral("Key-Length: ") + keySizeSpinBox->cleanText()
-          << QStringLiteral("Subkey-Type: RSA")
-          << QStringLiteral("Subkey-Length: ") + keySizeSpinBox->cleanText()
-          << QStringLiteral("Subkey-Usage: encrypt")
-          << QStringLiteral("Name-Real: ") + asBytes(nameEdit->text());
+    lines << QStringLiteral("<GnupgKeyParms format=\"internal\">");
+    if (keyTypeComboBox->currentData().toString() == QLatin1String("RSA")) {
+        lines << QStringLiteral("Key-Type: RSA")
+              << QStringLiteral("Key-Usage: sign")
+              << QStringLiteral("Key-Length: ") + keySizeSpinBox->cleanText()
+              << QStringLiteral("Subkey-Type: RSA")
+              << QStringLiteral("Subkey-Length: ") + keySizeSpinBox->cleanText()
+              << QStringLiteral("Subkey-Usage: encrypt");
+    } else {
+        lines << QStringLiteral("Key-Type: EDDSA")
+              << QStringLiteral("Key-Curve: ed25519")
+              << QStringLiteral("Key-Usage: sign")
+              << QStringLiteral("Subkey-Type: ECDH")
+              << QStringLiteral("Subkey-Curve: cv25519")
+              << QStringLiteral("Subkey-Usage: encrypt");
+    }
+    lines << QStringLiteral("Name-Real: ") + asBytes(nameEdit->text());
     if (!commentEdit->text().isEmpty())
         lines << QStringLiteral("Name-Comment: ") + asBytes(commentEdit->text());
     if (!emailEdit->text().isEmpty())

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QDialogButtonBox;
 class QLabel;
@@ -14,7 +15,8 @@ namespace GpgME {
 class GpgContext;
 }
 
-// Asks for name, address, comment, expiry, size and password of a new RSA key pair and
+// Asks for name, address, comment, expiry, type (RSA of a chosen size, or curve 25519) and
+// password of a new key pair and
 // generates it on a worker thread while a busy dialog keeps the GUI alive.
 class KeyGenDialog : public QDialog
 {
@@ -30,6 +32,7 @@ public:
 
 private slots:
     void expireBoxChanged();
+    void keyTypeChanged();
     void passwordEditChanged();
     void keyGenAccept();
 
@@ -43,6 +46,7 @@ private:
     QLineEdit *commentEdit;
     QDateEdit *dateEdit;
     QCheckBox *expireCheckBox;
+    QComboBox *keyTypeComboBox;
     QSpinBox *keySizeSpinBox;
     QLineEdit *passwordEdit;
     QLineEdit *repeatpwEdit;

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "gpg/gpgcontext.h"
 #include "net/hkpclient.h"
+#include "net/hkprequest.h"
 #include "ui/keys/keyimportdetaildialog.h"
 
 #include <QComboBox>
@@ -15,10 +16,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -43,10 +42,12 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_importButton->setObjectName(QStringLiteral("importButton"));
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    m_cancelButton = createButton(tr("Cancel"), SLOT(cancelRequests()));
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
     // Return in the search field searches; as the first button in the focus chain, "&Close"
     // would otherwise take it as the dialog's default and close the dialog.
-    for (QPushButton *button : {m_closeButton, m_importButton, m_searchButton})
+    for (QPushButton *button : {m_closeButton, m_importButton, m_searchButton, m_cancelButton})
         button->setAutoDefault(false);
 
     m_keyServerComboBox = createComboBox();
@@ -65,10 +66,21 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("iconLabel"));
 
+    // Shown while a search or fetch is under way.
+    m_busyBar = new QProgressBar(this);
+    m_busyBar->setObjectName(QStringLiteral("busyBar"));
+    m_busyBar->setRange(0, 0);
+    m_busyBar->setTextVisible(false);
+    m_busyBar->setMaximumWidth(120);
+    // The row keeps its height when Cancel comes and goes, so the table does not jump.
+    m_message->setMinimumHeight(m_cancelButton->sizeHint().height());
+
     auto *messageLayout = new QHBoxLayout;
     messageLayout->addWidget(m_icon);
     messageLayout->addWidget(m_message);
     messageLayout->addStretch();
+    messageLayout->addWidget(m_busyBar);
+    messageLayout->addWidget(m_cancelButton);
 
     auto *buttonsLayout = new QHBoxLayout;
     buttonsLayout->addStretch();
@@ -85,6 +97,10 @@ KeyServerImportDialog::KeyServerImportDialog(GpgME::GpgContext *ctx, KeyList *ke
     mainLayout->addLayout(messageLayout, 4, 0, 1, 3);
     mainLayout->addLayout(buttonsLayout, 5, 0, 1, 3);
     setLayout(mainLayout);
+
+    updateBusy();
+    // Close and Escape end what is under way; nobody would see its answer.
+    connect(this, &QDialog::finished, this, &KeyServerImportDialog::cancelRequests);
 
     m_searchLineEdit->setFocus();
     setWindowTitle(tr("Import Keys from Keyserver"));
@@ -147,33 +163,78 @@ void KeyServerImportDialog::setMessage(const QString &text, bool error)
 }
 
 
-void KeyServerImportDialog::search()
+void KeyServerImportDialog::updateBusy()
 {
-    auto *manager = new QNetworkAccessManager(this);
-    QNetworkReply *reply = manager->get(QNetworkRequest(Hkp::searchUrl(m_keyServerComboBox->currentText(), m_searchLineEdit->text())));
-    connect(reply, &QNetworkReply::finished, this, &KeyServerImportDialog::searchFinished);
+    const bool busy = m_search || !m_fetches.isEmpty();
+    m_busyBar->setVisible(busy);
+    m_cancelButton->setVisible(busy);
+    m_searchButton->setEnabled(!m_search);
 }
 
+void KeyServerImportDialog::search()
+{
+    startSearch();
+    setMessage(tr("Searching..."), false);
+}
+
+void KeyServerImportDialog::startSearch()
+{
+    if (m_search) {
+        m_search->cancel();
+        m_search->deleteLater();
+    }
+    m_search = new Hkp::Request(Hkp::searchUrl(m_keyServerComboBox->currentText(), m_searchLineEdit->text()),
+                                Hkp::Request::IndexSizeLimit, this);
+    connect(m_search, &Hkp::Request::finished, this, &KeyServerImportDialog::searchFinished);
+    updateBusy();
+}
+
+void KeyServerImportDialog::cancelRequests()
+{
+    if (!m_search && m_fetches.isEmpty())
+        return;
+    if (m_search) {
+        m_search->cancel();
+        m_search->deleteLater();
+        m_search = nullptr;
+    }
+    for (Hkp::Request *fetch : std::as_const(m_fetches)) {
+        fetch->cancel();
+        fetch->deleteLater();
+    }
+    m_fetches.clear();
+    updateBusy();
+    setMessage(tr("Cancelled."), false);
+}
 
 void KeyServerImportDialog::searchFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
+    auto *request = qobject_cast<Hkp::Request *>(sender());
+    if (!request || request != m_search)
         return;
-    reply->deleteLater();
-    reply->manager()->deleteLater();
+    request->deleteLater();
+    m_search = nullptr;
+    updateBusy();
 
     m_keysTable->clearContents();
     m_keysTable->setRowCount(0);
 
-    const bool failed = reply->error() != QNetworkReply::NoError;
-    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (failed) {
+    switch (request->failure()) {
+    case Hkp::Request::Failure::TimedOut:
+        setMessage(tr("Couldn't contact keyserver! (%1)").arg(tr("timed out")), true);
+        return;
+    case Hkp::Request::Failure::TooLarge:
+        setMessage(tr("Couldn't contact keyserver! (%1)").arg(tr("answer too large")), true);
+        return;
+    case Hkp::Request::Failure::Network:
         setMessage(tr("Couldn't contact keyserver!"), true);
-        qDebug() << "keyserver search failed:" << int(reply->error());
+        qDebug() << "keyserver search failed:" << request->networkError();
+        break;
+    case Hkp::Request::Failure::None:
+        break;
     }
 
-    const Hkp::IndexResponse response = Hkp::parseIndexResponse(reply->readAll(), httpStatus, failed);
+    const Hkp::IndexResponse response = Hkp::parseIndexResponse(request->body(), request->httpStatus(), request->failed());
     switch (response.outcome) {
     case Hkp::IndexOutcome::TooManyResponses:
         setMessage(tr("Too many responses from keyserver!"), true);
@@ -184,7 +245,7 @@ void KeyServerImportDialog::searchFinished()
             // Perhaps a key id without its "0x"; the new text holds an "x", so once only.
             setMessage(tr("No keys found, input may be kexId, retrying search with 0x."), true);
             m_searchLineEdit->setText(m_searchLineEdit->text().prepend(QStringLiteral("0x")));
-            search();
+            startSearch();
         } else {
             setMessage(tr("No keys found containing the search string!"), true);
         }
@@ -195,6 +256,9 @@ void KeyServerImportDialog::searchFinished()
         break;
     case Hkp::IndexOutcome::ServerMessage:
         setMessage(response.serverMessage, true);
+        break;
+    case Hkp::IndexOutcome::Rejected:
+        setMessage(tr("The keyserver answered: %1").arg(response.serverMessage), true);
         break;
     case Hkp::IndexOutcome::Unreachable:
         setMessage(tr("Couldn't contact keyserver!"), true);
@@ -259,40 +323,59 @@ void KeyServerImportDialog::import(const QStringList &keyIds, const QUrl &keySer
 void KeyServerImportDialog::fetchKeys(const QStringList &keyIds, const QUrl &keyServer, const QString &entry)
 {
     for (const QString &keyId : keyIds) {
-        auto *manager = new QNetworkAccessManager(this);
-        QNetworkReply *reply = manager->get(QNetworkRequest(Hkp::fetchUrl(keyServer, keyId)));
-        reply->setProperty(RequestedKeyProperty, keyId);
-        reply->setProperty(KeyServerProperty, entry);
-        connect(reply, &QNetworkReply::finished, this, &KeyServerImportDialog::importFinished);
+        auto *fetch = new Hkp::Request(Hkp::fetchUrl(keyServer, keyId), Hkp::Request::KeySizeLimit, this);
+        fetch->setProperty(RequestedKeyProperty, keyId);
+        fetch->setProperty(KeyServerProperty, entry);
+        connect(fetch, &Hkp::Request::finished, this, &KeyServerImportDialog::importFinished);
+        m_fetches << fetch;
+    }
+    if (!keyIds.isEmpty()) {
+        setMessage(tr("Fetching key..."), false);
+        updateBusy();
     }
 }
 
 void KeyServerImportDialog::importFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
+    auto *fetch = qobject_cast<Hkp::Request *>(sender());
+    if (!fetch || !m_fetches.removeOne(fetch))
         return;
-    reply->deleteLater();
-    reply->manager()->deleteLater();
+    fetch->deleteLater();
+    updateBusy();
 
-    QByteArray data = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError) {
-        setMessage(tr("Error while contacting keyserver!"), true);
+    if (fetch->failed()) {
+        QString error = tr("Error while contacting keyserver!");
+        if (fetch->failure() == Hkp::Request::Failure::TimedOut)
+            error = tr("Error while contacting keyserver! (%1)").arg(tr("timed out"));
+        else if (fetch->failure() == Hkp::Request::Failure::TooLarge)
+            error = tr("Error while contacting keyserver! (%1)").arg(tr("answer too large"));
+        setMessage(error, true);
         // Nobody reads the label of a dialog that fetches in the background.
         if (!isVisible())
-            QMessageBox::critical(resultOwner(), windowTitle(), tr("Error while contacting keyserver!"));
+            QMessageBox::critical(resultOwner(), windowTitle(), error);
         return;
     }
+    QByteArray data = fetch->body();
     const qsizetype zero = data.indexOf('\0');
     if (zero >= 0)
         data.truncate(zero);
 
-    const QString keyServer = reply->property(KeyServerProperty).toString();
+    const QString keyServer = fetch->property(KeyServerProperty).toString();
     QPointer<KeyServerImportDialog> self(this);
-    importKeys(Hkp::keepRequestedKeys(data, reply->property(RequestedKeyProperty).toString()));
+    const GpgImportInformation result = importKeys(Hkp::keepRequestedKeys(data, fetch->property(RequestedKeyProperty).toString()));
     if (!self) // the result dialog's loop may outlive us
         return;
-    setMessage(tr("Key imported"), false);
+    const bool broughtIn = result.imported > 0 || result.new_user_ids > 0 || result.new_sub_keys > 0
+        || result.new_signatures > 0 || result.new_revocations > 0;
+    if (broughtIn) {
+        setMessage(tr("Key imported"), false);
+    } else if (result.unchanged > 0) {
+        setMessage(tr("The key is already in the keyring."), false);
+    } else {
+        // The result dialog said "No keys found to import"; this says whose fault it was.
+        setMessage(tr("The keyserver's answer held no matching key."), true);
+        return;
+    }
     rememberKeyServer(keyServer);
 }
 
@@ -308,10 +391,11 @@ void KeyServerImportDialog::rememberKeyServer(const QString &keyServer)
     }
 }
 
-void KeyServerImportDialog::importKeys(const QByteArray &data)
+GpgImportInformation KeyServerImportDialog::importKeys(const QByteArray &data)
 {
     const GpgImportInformation result = m_ctx->importKey(data);
     KeyImportDetailDialog dialog(m_ctx, result, resultOwner());
+    return result;
 }
 
 // A fetch for a signer runs with this dialog hidden (and perhaps the details dialog that

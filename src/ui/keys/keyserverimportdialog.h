@@ -6,10 +6,11 @@
 #include <QStringList>
 #include <QUrl>
 
+class GpgImportInformation;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QNetworkReply;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class KeyList;
@@ -18,6 +19,7 @@ namespace GpgME {
 class GpgContext;
 }
 namespace Hkp {
+class Request;
 struct IndexResponse;
 }
 
@@ -33,7 +35,7 @@ public:
     // Fetches KEYIDS from the default keyserver; the dialog need not be visible.
     void import(const QStringList &keyIds);
     void import(const QStringList &keyIds, const QUrl &keyServer);
-    void importKeys(const QByteArray &data);
+    GpgImportInformation importKeys(const QByteArray &data);
 
 public slots:
     void search();
@@ -42,12 +44,16 @@ public slots:
 private slots:
     void searchFinished();
     void importFinished();
+    // Stops every search and fetch still under way.
+    void cancelRequests();
 
 private:
     void setMessage(const QString &text, bool error);
     QPushButton *createButton(const QString &text, const char *member);
     QComboBox *createComboBox();
     void createKeysTable();
+    void startSearch();
+    void updateBusy();
     void showIndex(const Hkp::IndexResponse &response);
     void fetchKeys(const QStringList &keyIds, const QUrl &keyServer, const QString &entry);
     void rememberKeyServer(const QString &keyServer);
@@ -63,4 +69,8 @@ private:
     QPushButton *m_closeButton = nullptr;
     QPushButton *m_importButton = nullptr;
     QPushButton *m_searchButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QProgressBar *m_busyBar = nullptr;
+    Hkp::Request *m_search = nullptr; // the search under way; a new one replaces it
+    QList<Hkp::Request *> m_fetches;
 };

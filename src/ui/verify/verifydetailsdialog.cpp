@@ -2,6 +2,7 @@
 
 #include "gpg/gpgcontext.h"
 #include "ui/verify/verifykeydetailbox.h"
+#include "ui/verify/verifynotification.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -39,9 +40,13 @@ void VerifyDetailsDialog::refresh()
 
     if (!m_textPage)
         return;
-    QByteArray text = m_textPage->toPlainText().toUtf8();
-    m_ctx->preventNoDataErr(&text);
-    gpgme_signature_t sign = m_ctx->verify(text);
+    int signedState = 0;
+    gpgme_signature_t sign = nullptr;
+    // Opened from a bar, it judges what the bar judges (a decrypted message's signatures).
+    if (auto *bar = qobject_cast<VerifyNotification *>(parentWidget()))
+        sign = bar->verifySignatures(&signedState);
+    else
+        sign = VerifyNotification::verifyClearSigned(m_ctx, m_textPage, &signedState);
     if (!sign)
         return;
 
@@ -52,7 +57,7 @@ void VerifyDetailsDialog::refresh()
     if (gpg_err_code(sign->status) == GPG_ERR_BAD_SIGNATURE) {
         headline = new QLabel(tr("Error Validating signature"), m_mainWidget);
     } else {
-        switch (m_ctx->textIsSigned(text)) {
+        switch (signedState) {
         case 1:
             headline = new QLabel(tr("Text was partially signed on\n %1 by:\n").arg(when), m_mainWidget);
             break;

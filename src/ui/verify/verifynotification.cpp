@@ -94,15 +94,36 @@ GpgKey VerifyNotification::signerKey(GpgME::GpgContext *ctx, const QString &fpr)
     return key;
 }
 
+void VerifyNotification::setDecryptedMessage(const GpgME::SignedMessage &message)
+{
+    m_decrypted = message;
+}
+
+gpgme_signature_t VerifyNotification::verifySignatures(int *signedState)
+{
+    *signedState = 0;
+    if (!m_textPage)
+        return nullptr;
+    if (!m_decrypted.isEmpty()) {
+        // The plaintext is not a clear-signed text: the signatures lie inside the message.
+        *signedState = 2;
+        return m_ctx->verifyDecrypted(m_decrypted);
+    }
+    return verifyClearSigned(m_ctx, m_textPage, signedState);
+}
+
+gpgme_signature_t VerifyNotification::verifyClearSigned(GpgME::GpgContext *ctx, QPlainTextEdit *edit, int *signedState)
+{
+    QByteArray text = edit->toPlainText().toUtf8();
+    ctx->preventNoDataErr(&text);
+    *signedState = ctx->textIsSigned(text);
+    return ctx->verify(text);
+}
+
 bool VerifyNotification::refresh()
 {
-    if (!m_textPage)
-        return false;
-    QByteArray text = m_textPage->toPlainText().toUtf8();
-    m_ctx->preventNoDataErr(&text);
-    int textIsSigned = m_ctx->textIsSigned(text);
-
-    gpgme_signature_t sign = m_ctx->verify(text);
+    int textIsSigned = 0;
+    gpgme_signature_t sign = verifySignatures(&textIsSigned);
     if (!sign)
         return false;
 

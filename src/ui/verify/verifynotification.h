@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gpg/gpgcontext.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -11,10 +13,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QPlainTextEdit;
-
-namespace GpgME {
-class GpgContext;
-}
 
 // The state of the verification bar; it picks the label's colour.
 typedef enum {
@@ -31,6 +29,15 @@ class VerifyNotification : public QWidget
 
 public:
     VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QPlainTextEdit *edit);
+
+    // From now on the bar judges the signatures found while decrypting MESSAGE, whose
+    // plaintext is the edit's text, instead of verifying that text as a clear-signed one.
+    void setDecryptedMessage(const GpgME::SignedMessage &message);
+    // The signatures to judge (valid until the context's next operation), and in *SIGNEDSTATE
+    // 2 when they cover the whole text, 1 a part of it, 0 none; null when there are none.
+    gpgme_signature_t verifySignatures(int *signedState);
+    // The same for EDIT's text as a clear-signed one.
+    static gpgme_signature_t verifyClearSigned(GpgME::GpgContext *ctx, QPlainTextEdit *edit, int *signedState);
 
     void setVerifyLabel(const QString &text, verify_label_status status);
     void showImportAction(bool visible);
@@ -57,5 +64,6 @@ private:
     KeyList *m_keyList;
     // The page's editor; a tab can close while this bar lives on elsewhere.
     QPointer<QPlainTextEdit> m_textPage;
+    GpgME::SignedMessage m_decrypted; // empty for a clear-signed text
     QStringList m_keysNotInList; // the signer ids the last refresh found missing, each once
 };
