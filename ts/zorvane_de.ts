@@ -2,6 +2,60 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AdvancedTab</name>
+    <message>
+        <source>Show Steganographic Options.</source>
+        <translation>Steganographie-Optionen anzeigen.</translation>
+    </message>
+    <message>
+        <source>Show Steganography Options [Advanced]</source>
+        <translation>Steganographie-Optionen anzeigen [Erweitert]</translation>
+    </message>
+</context>
+<context>
+    <name>AppearanceTab</name>
+    <message>
+        <source>Save window size and position on exit.</source>
+        <translation>Fenstergröße und -position beim Beenden speichern.</translation>
+    </message>
+    <message>
+        <source>Iconsize</source>
+        <translation>Symbolgröße</translation>
+    </message>
+    <message>
+        <source>small</source>
+        <translation>klein</translation>
+    </message>
+    <message>
+        <source>medium</source>
+        <translation>mittel</translation>
+    </message>
+    <message>
+        <source>large</source>
+        <translation>groß</translation>
+    </message>
+    <message>
+        <source>Iconstyle</source>
+        <translation>Symbolstil</translation>
+    </message>
+    <message>
+        <source>just text</source>
+        <translation>nur Text</translation>
+    </message>
+    <message>
+        <source>just icons</source>
+        <translation>nur Symbole</translation>
+    </message>
+    <message>
+        <source>text and icons</source>
+        <translation>Text und Symbole</translation>
+    </message>
+    <message>
+        <source>Windowstate</source>
+        <translation>Fensterzustand</translation>
+    </message>
+</context>
+<context>
     <name>AttachmentTableModel</name>
     <message>
         <source>Filename</source>
@@ -97,6 +151,45 @@
     <message>
         <source>Dont show the wizard again.</source>
         <translation>Den Assistenten nicht mehr anzeigen.</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralTab</name>
+    <message>
+        <source>Remember password until closing zorvane</source>
+        <translation>Passwort bis zum Beenden von zorvane merken</translation>
+    </message>
+    <message>
+        <source>Save checked private keys on exit and restore them on next start.</source>
+        <translation>Markierte private Schlüssel beim Beenden speichern und beim nächsten Start wieder markieren.</translation>
+    </message>
+    <message>
+        <source>Import files dropped on the keylist without confirmation.</source>
+        <translation>Auf die Schlüsselliste gezogene Dateien ohne Nachfrage importieren.</translation>
+    </message>
+    <message>
+        <source>Encrypt files as ASCII armor (text output).</source>
+        <translation>Dateien im ASCII-Format verschlüsseln (Textausgabe).</translation>
+    </message>
+    <message>
+        <source>Remember Password</source>
+        <translation>Passwort merken</translation>
+    </message>
+    <message>
+        <source>Save Checked Keys</source>
+        <translation>Markierte Schlüssel speichern</translation>
+    </message>
+    <message>
+        <source>Confirm drag'n'drop key import</source>
+        <translation>Schlüsselimport per Drag'n'Drop bestätigen</translation>
+    </message>
+    <message>
+        <source>File Encryption</source>
+        <translation>Dateiverschlüsselung</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
     </message>
 </context>
 <context>
@@ -577,6 +670,10 @@ Schwach -&gt; Stark</translation>
         <source>Always import without bothering.</source>
         <translation>Immer ohne Nachfrage importieren.</translation>
     </message>
+    <message>
+        <source>Search keys</source>
+        <translation>Schlüssel suchen</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>
@@ -846,6 +943,13 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>The keyserver's answer held no matching key.</source>
         <translation>Die Antwort des Schlüsselservers enthielt keinen passenden Schlüssel.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyserverTab</name>
+    <message>
+        <source>Default Keyserver for import:</source>
+        <translation>Standard-Schlüsselserver für den Import:</translation>
     </message>
 </context>
 <context>
@@ -1230,6 +1334,41 @@ Schwach -&gt; Stark</translation>
         <source>Attached files:</source>
         <translation>Angehängte Dateien:</translation>
     </message>
+    <message>
+        <source>Encrypt for: (%1 checked)</source>
+        <translation>Verschlüsseln für: (%1 ausgewählt)</translation>
+    </message>
+</context>
+<context>
+    <name>MimeTab</name>
+    <message>
+        <source>Try to split attachments from PGP-MIME ecrypted messages.</source>
+        <translation>Anhänge von PGP/MIME-verschlüsselten Nachrichten abtrennen.</translation>
+    </message>
+    <message>
+        <source>Enable opening with external applications.</source>
+        <translation>Öffnen mit externen Anwendungen erlauben.</translation>
+    </message>
+    <message>
+        <source>Try to recognize quoted printable.</source>
+        <translation>Quoted-Printable erkennen.</translation>
+    </message>
+    <message>
+        <source>Open attachments with default application for the filetype.&lt;br&gt; There are at least two possible problems with this behaviour:&lt;ol&gt;&lt;li&gt;File needs to be saved unencrypted to attachments folder.&lt;br&gt; Its your job to clean this folder.&lt;/li&gt;&lt;li&gt;The external application may have its own temp files.&lt;/li&gt;&lt;/ol&gt;</source>
+        <translation>Anhänge mit der Standardanwendung für den Dateityp öffnen.&lt;br&gt; Dabei gibt es mindestens zwei mögliche Probleme:&lt;ol&gt;&lt;li&gt;Die Datei muss unverschlüsselt im Anhangsordner gespeichert werden.&lt;br&gt; Diesen Ordner aufzuräumen ist Ihre Aufgabe.&lt;/li&gt;&lt;li&gt;Die externe Anwendung kann eigene temporäre Dateien anlegen.&lt;/li&gt;&lt;/ol&gt;</translation>
+    </message>
+    <message>
+        <source>Parse PGP/MIME (Experimental)</source>
+        <translation>PGP/MIME auswerten (experimentell)</translation>
+    </message>
+    <message>
+        <source>Open with external application (Experimental)</source>
+        <translation>Mit externer Anwendung öffnen (experimentell)</translation>
+    </message>
+    <message>
+        <source>Decode quoted printable</source>
+        <translation>Quoted-Printable dekodieren</translation>
+    </message>
 </context>
 <context>
     <name>QuitDialog</name>
@@ -1248,6 +1387,37 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Erscheinungsbild</translation>
+    </message>
+    <message>
+        <source>PGP/Mime</source>
+        <translation>PGP/MIME</translation>
+    </message>
+    <message>
+        <source>Keyserver</source>
+        <translation>Schlüsselserver</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Erweitert</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>System Default</source>
+        <translation>Systemstandard</translation>
     </message>
 </context>
 <context>

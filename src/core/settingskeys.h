@@ -33,6 +33,7 @@ inline constexpr SettingsKey KeyMgmtPos{"keymgmt/pos"};
 inline constexpr SettingsKey KeyMgmtSize{"keymgmt/size"};
 inline constexpr SettingsKey WizardShowWizard{"wizard/showWizard"};
 inline constexpr SettingsKey WizardNextPage{"wizard/nextPage"};
+inline constexpr SettingsKey FileEncryptionArmor{"fileencryption/armor"};
 } // namespace SettingsKeys
 
 namespace SettingsDefaults {

@@ -12,6 +12,7 @@
 #include "ui/keys/keydetailsdialog.h"
 #include "ui/keys/keylist.h"
 #include "ui/keys/keymgmt.h"
+#include "ui/settings/settingsdialog.h"
 #include "ui/verify/verifynotification.h"
 #include "ui/wizard/wizard.h"
 
@@ -302,7 +303,6 @@ void MainWindow::createActions()
     m_pendingActions = {
         m_fileEncryptAct,       // file encryption dialog
         m_fileDecryptAct,       // file encryption dialog
-        m_openSettingsAct,      // settings dialog
     };
     for (QAction *act : std::as_const(m_pendingActions))
         act->setEnabled(false);
@@ -455,6 +455,12 @@ void MainWindow::createDockWindows()
     m_keyListDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, m_keyListDock);
     m_keyListDock->setWidget(m_keyList);
+    // Checked keys that the filter hides still receive the message: the title counts them.
+    connect(m_keyList, &KeyList::checkedVisibilityChanged, this, [this] {
+        m_keyListDock->setWindowTitle(m_keyList->hiddenCheckedCount() > 0
+                                          ? tr("Encrypt for: (%1 checked)").arg(m_keyList->checkedCount())
+                                          : tr("Encrypt for:"));
+    });
     m_viewMenu->addAction(m_keyListDock->toggleViewAction());
     if (m_settings.value(SettingsKeys::MimeParseMime, false).toBool())
         createAttachmentDock();
@@ -569,8 +575,7 @@ void MainWindow::openSettingsDialog()
 {
     const QString language = m_settings.value(SettingsKeys::IntLang).toString();
 
-    // The settings dialog runs here, modally, once it is part of the program; the action
-    // stays disabled until then.
+    SettingsDialog dialog(this);
 
     // Applied after OK and Cancel alike; the default differs from the one at start.
     applyIconSize(m_settings.value(SettingsKeys::ToolbarIconSize, QSize(32, 32)).toSize());
@@ -583,6 +588,9 @@ void MainWindow::openSettingsDialog()
         closeAttachmentDock();
 
     if (m_settings.value(SettingsKeys::IntLang).toString() != language && m_edit->maybeSaveAnyTab()) {
+        // The key management window keeps its layout only through its own close.
+        if (m_keyMgmt->isVisible())
+            m_keyMgmt->close();
         saveSettings();
         QCoreApplication::exit(Startup::RestartCode);
     }

@@ -318,7 +318,7 @@ void TestMainWindow::pendingActionsStayDisabled()
 {
     TestAppDir dir;
     auto w = makeWindow();
-    const char *pending[] = {"fileEncryptAct", "fileDecryptAct", "openSettingsAct"};
+    const char *pending[] = {"fileEncryptAct", "fileDecryptAct"};
     for (const char *name : pending)
         QVERIFY2(!action(w.get(), name)->isEnabled(), name);
     // Tab changes enable the tab actions, never a pending one.
@@ -564,6 +564,7 @@ void TestMainWindow::appearanceAfterSettings()
     QCOMPARE(w->toolButtonStyle(), Qt::ToolButtonIconOnly);
 
     Settings().setValue(SettingsKeys::AdvancedSteganography, true);
+    TestSupport::onNextModal([](QWidget *dialog) { return dialog->close(); });
     QVERIFY(QMetaObject::invokeMethod(w.get(), "openSettingsDialog"));
     // Nothing stored: the size after the settings is the larger one.
     QCOMPARE(w->iconSize(), QSize(32, 32));
@@ -575,6 +576,7 @@ void TestMainWindow::appearanceAfterSettings()
 
     Settings().setValue(SettingsKeys::AdvancedSteganography, false);
     Settings().setValue(SettingsKeys::ToolbarIconSize, QSize(12, 12));
+    TestSupport::onNextModal([](QWidget *dialog) { return dialog->close(); });
     QVERIFY(QMetaObject::invokeMethod(w.get(), "openSettingsDialog"));
     QCOMPARE(w->iconSize(), QSize(12, 12));
     QCOMPARE(menuBarTitles(w.get()), QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&View", "&Help"}));

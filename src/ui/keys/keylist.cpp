@@ -17,15 +17,34 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <numeric>
+
+namespace {
+
+// Lower case without accents, so that "muller" finds "Müller" and "ALICE@" finds "alice@".
+QString foldForSearch(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (!c.isMark())
+            folded.append(c);
+    }
+    return folded.toCaseFolded();
+}
+
+} // namespace
 
 // The rows of a key list. It holds a copy of the context's key list (implicitly shared, so
 // several key lists cost one list), one check flag per key and the display order, instead of
@@ -153,6 +172,7 @@ public:
     {
         beginResetModel();
         m_keys = keys;
+        m_searchText.clear();
         m_checked = QList<bool>(m_keys.size(), false);
         m_order.resize(m_keys.size());
         std::iota(m_order.begin(), m_order.end(), 0);
@@ -171,6 +191,30 @@ public:
     }
 
     QString idAt(int row) const { return m_keys.at(m_order.at(row)).id; }
+
+    // Whether the key in ROW matches the folded TEXT (name and address) or the HEX text (key
+    // id and fingerprint, upper case without spaces).
+    bool matches(int row, const QString &text, const QString &hex) const
+    {
+        if (m_searchText.size() != m_keys.size()) {
+            // Folded once per key list, on the first search: typing then only compares.
+            m_searchText.clear();
+            m_searchText.reserve(m_keys.size());
+            for (const GpgKey &key : m_keys)
+                m_searchText << foldForSearch(key.name) + QLatin1Char('\n') + foldForSearch(key.email);
+        }
+        const int keyIndex = m_order.at(row);
+        if (m_searchText.at(keyIndex).contains(text))
+            return true;
+        if (hex.isEmpty())
+            return false;
+        const GpgKey &key = m_keys.at(keyIndex);
+        return key.fpr.contains(hex) || key.id.contains(hex);
+    }
+
+    int checkedCount() const { return int(std::count(m_checked.cbegin(), m_checked.cend(), true)); }
+
+    bool checkedAt(int row) const { return m_checked.at(m_order.at(row)); }
 
     void check(const QStringList &keyIdList)
     {
@@ -216,6 +260,7 @@ private:
     }
 
     GpgKeyList m_keys;
+    mutable QStringList m_searchText; // by position in m_keys: folded name and address
     QList<bool> m_checked;  // by position in m_keys
     QList<int> m_order;     // row -> position in m_keys
     int m_sortColumn = NameColumn;
@@ -223,14 +268,78 @@ private:
     QIcon m_secretIcon;
 };
 
+// The rows the filter text lets through. Sorting stays with the key model, which orders
+// all keys (the queries answer in that order), so this model keeps the source's order.
+class KeyList::Filter : public QSortFilterProxyModel
+{
+public:
+    Filter(Model *model, QObject *parent)
+        : QSortFilterProxyModel(parent)
+        , m_model(model)
+    {
+        setDynamicSortFilter(false);
+        setSourceModel(model);
+    }
+
+    void sort(int column, Qt::SortOrder order) override { m_model->sort(column, order); }
+
+    void setText(const QString &text)
+    {
+        m_text = foldForSearch(text.trimmed());
+        // Key ids and fingerprints as they are shown or pasted: "0x" in front, spaces between groups.
+        QString hex = text.trimmed().toUpper();
+        if (hex.startsWith(QLatin1String("0X")))
+            hex.remove(0, 2);
+        hex.remove(QLatin1Char(' '));
+        bool isHex = !hex.isEmpty();
+        for (const QChar c : hex)
+            isHex &= c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        m_hex = isHex ? hex : QString();
+        invalidateFilter();
+    }
+
+    bool isActive() const { return !m_text.isEmpty(); }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
+    {
+        return sourceParent.isValid() || m_text.isEmpty() || m_model->matches(sourceRow, m_text, m_hex);
+    }
+
+private:
+    Model *m_model;
+    QString m_text;
+    QString m_hex;
+};
+
 KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent)
     : QWidget(parent)
     , m_ctx(ctx)
     , m_model(new Model(this))
+    , m_filter(new Filter(m_model, this))
+    , m_filterEdit(new QLineEdit(this))
     , m_keyList(new QTableView(this))
     , m_popupMenu(new QMenu(this))
 {
-    m_keyList->setModel(m_model);
+    m_filterEdit->setObjectName(QStringLiteral("keyFilterEdit"));
+    m_filterEdit->setPlaceholderText(tr("Search keys"));
+    m_filterEdit->setClearButtonEnabled(true);
+    // Only a click or the shortcut brings the keyboard here; the editor keeps it otherwise.
+    m_filterEdit->setFocusPolicy(Qt::ClickFocus);
+    connect(m_filterEdit, &QLineEdit::textChanged, this, &KeyList::setFilterText);
+    auto *clearAct = new QAction(m_filterEdit);
+    clearAct->setShortcut(QKeySequence(Qt::Key_Escape));
+    clearAct->setShortcutContext(Qt::WidgetShortcut);
+    connect(clearAct, &QAction::triggered, m_filterEdit, &QLineEdit::clear);
+    m_filterEdit->addAction(clearAct);
+    auto *findAct = new QAction(this);
+    findAct->setObjectName(QStringLiteral("findKeyAct"));
+    findAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    findAct->setShortcutContext(Qt::WindowShortcut);
+    connect(findAct, &QAction::triggered, this, &KeyList::focusFilter);
+    addAction(findAct);
+
+    m_keyList->setModel(m_filter);
     // The style's minimum would widen the narrow check and secret-key columns.
     m_keyList->horizontalHeader()->setMinimumSectionSize(20);
     m_keyList->setColumnWidth(CheckColumn, 24);
@@ -250,8 +359,15 @@ KeyList::KeyList(GpgME::GpgContext *ctx, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
+    layout->addWidget(m_filterEdit);
     layout->addWidget(m_keyList);
 
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &, const QModelIndex &,
+                                                                  const QList<int> &roles) {
+        if (roles.contains(Qt::CheckStateRole))
+            emit checkedVisibilityChanged();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &KeyList::checkedVisibilityChanged);
     connect(m_ctx, &GpgME::GpgContext::keyDBChanged, this, &KeyList::refresh);
     setAcceptDrops(true);
     refresh();
@@ -266,6 +382,49 @@ void KeyList::refresh()
     // the rows come from there rather than from one more listing of the keyring.
     m_model->setKeys(m_ctx->getKeys());
     m_model->check(checked);
+    // The proxy keeps no filter across a reset of its source.
+    if (m_filter->isActive())
+        m_filter->setText(m_filterEdit->text());
+    emit checkedVisibilityChanged();
+}
+
+void KeyList::setFilterText(const QString &text)
+{
+    if (m_filterEdit->text() != text)
+        m_filterEdit->setText(text); // comes back here through textChanged
+    else {
+        m_filter->setText(text);
+        emit checkedVisibilityChanged();
+    }
+}
+
+QString KeyList::filterText() const
+{
+    return m_filterEdit->text();
+}
+
+void KeyList::focusFilter()
+{
+    m_filterEdit->setFocus(Qt::ShortcutFocusReason);
+    m_filterEdit->selectAll();
+}
+
+int KeyList::checkedCount() const
+{
+    return m_model->checkedCount();
+}
+
+int KeyList::hiddenCheckedCount() const
+{
+    if (!m_filter->isActive())
+        return 0;
+    int shown = 0;
+    const int rows = m_filter->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (m_model->checkedAt(m_filter->mapToSource(m_filter->index(row, 0)).row()))
+            ++shown;
+    }
+    return m_model->checkedCount() - shown;
 }
 
 QStringList KeyList::getChecked() const
@@ -281,11 +440,12 @@ QStringList KeyList::getPrivateChecked() const
 QStringList KeyList::getSelected() const
 {
     QStringList ids;
-    const int rows = m_model->rowCount();
+    const int rows = m_filter->rowCount();
     const QItemSelectionModel *selection = m_keyList->selectionModel();
     for (int row = 0; row < rows; ++row) {
-        if (selection->isSelected(m_model->index(row, CheckColumn)))
-            ids << m_model->idAt(row);
+        const QModelIndex index = m_filter->index(row, CheckColumn);
+        if (selection->isSelected(index))
+            ids << m_model->idAt(m_filter->mapToSource(index).row());
     }
     return ids;
 }
