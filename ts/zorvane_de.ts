@@ -96,6 +96,13 @@
     </message>
 </context>
 <context>
+    <name>BusyDialog</name>
+    <message>
+        <source>Please wait</source>
+        <translation>Bitte warten</translation>
+    </message>
+</context>
+<context>
     <name>ChoosePage</name>
     <message>
         <source>Choose your action...</source>
@@ -151,6 +158,95 @@
     <message>
         <source>Dont show the wizard again.</source>
         <translation>Den Assistenten nicht mehr anzeigen.</translation>
+    </message>
+</context>
+<context>
+    <name>FileEncryptionDialog</name>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>&amp;Decrypt</source>
+        <translation>&amp;Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Eingabe</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>ASCII armor (text output)</source>
+        <translation>ASCII-Hülle (Textausgabe)</translation>
+    </message>
+    <message>
+        <source>Encrypt File</source>
+        <translation>Datei verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypt File</source>
+        <translation>Datei entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt / Decrypt File</source>
+        <translation>Datei ver- / entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>Couldn't Open file: </source>
+        <translation>Datei konnte nicht geöffnet werden: </translation>
+    </message>
+    <message>
+        <source>No Key Selected</source>
+        <translation>Kein Schlüssel ausgewählt</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
+    <message>
+        <source>Error encrypting:</source>
+        <translation>Fehler beim Verschlüsseln:</translation>
+    </message>
+    <message>
+        <source>File exists! Do you want to overwrite it?</source>
+        <translation>Die Datei existiert bereits! Wollen Sie sie überschreiben?</translation>
+    </message>
+    <message>
+        <source>%1 MiB of %2 MiB</source>
+        <translation>%1 MiB von %2 MiB</translation>
+    </message>
+    <message>
+        <source>Unsupported algorithm</source>
+        <translation>Nicht unterstützter Algorithmus</translation>
+    </message>
+    <message>
+        <source>&lt;br&gt;No private key with id %1 present in keyring</source>
+        <translation>&lt;br&gt;Kein privater Schlüssel mit der ID %1 im Schlüsselbund vorhanden</translation>
+    </message>
+    <message>
+        <source>Error decrypting:</source>
+        <translation>Fehler beim Entschlüsseln:</translation>
     </message>
 </context>
 <context>
@@ -817,6 +913,14 @@ Schwach -&gt; Stark</translation>
         <source>&lt;br/&gt;The action can not be undone.</source>
         <translation>&lt;br/&gt;Dieser Schritt kann nicht rückgängig gemacht werden.</translation>
     </message>
+    <message>
+        <source>Exporting keys...</source>
+        <translation>Schlüssel werden exportiert ...</translation>
+    </message>
+    <message>
+        <source>Deleting keys...</source>
+        <translation>Schlüssel werden gelöscht ...</translation>
+    </message>
 </context>
 <context>
     <name>KeyServerImportDialog</name>
@@ -1337,6 +1441,22 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Encrypt for: (%1 checked)</source>
         <translation>Verschlüsseln für: (%1 ausgewählt)</translation>
+    </message>
+    <message>
+        <source>Encrypting...</source>
+        <translation>Verschlüsseln ...</translation>
+    </message>
+    <message>
+        <source>Exporting keys...</source>
+        <translation>Schlüssel werden exportiert ...</translation>
+    </message>
+    <message>
+        <source>&amp;File Encryption</source>
+        <translation>&amp;Dateiverschlüsselung</translation>
+    </message>
+    <message>
+        <source>Encrypt/Decrypt File</source>
+        <translation>Datei ver-/entschlüsseln</translation>
     </message>
 </context>
 <context>

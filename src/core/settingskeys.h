@@ -33,6 +33,7 @@ inline constexpr SettingsKey KeyMgmtPos{"keymgmt/pos"};
 inline constexpr SettingsKey KeyMgmtSize{"keymgmt/size"};
 inline constexpr SettingsKey WizardShowWizard{"wizard/showWizard"};
 inline constexpr SettingsKey WizardNextPage{"wizard/nextPage"};
+// Boolean, default true: file encryption writes ASCII armour (".asc") rather than binary (".gpg").
 inline constexpr SettingsKey FileEncryptionArmor{"fileencryption/armor"};
 } // namespace SettingsKeys
 

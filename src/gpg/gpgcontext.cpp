@@ -5,6 +5,7 @@
 #include "gpg/gpgconstants.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QInputDialog>
@@ -54,6 +55,116 @@ void releaseData(gpgme_data_t &data)
 
 // How often an operation that needs a password is tried before a wrong one ends it.
 constexpr int PasswordAttempts = 3;
+
+// Output data objects write straight into the caller's buffer, so big results are not held
+// twice (once by GPGME, once read back).
+struct ByteSink {
+    QByteArray *out;
+};
+
+ssize_t sinkWrite(void *handle, const void *buffer, size_t size)
+{
+    static_cast<ByteSink *>(handle)->out->append(static_cast<const char *>(buffer), qsizetype(size));
+    return ssize_t(size);
+}
+
+gpgme_data_cbs sinkCallbacks = {nullptr, sinkWrite, nullptr, nullptr};
+
+gpgme_error_t newSink(gpgme_data_t *data, ByteSink *sink)
+{
+    return gpgme_data_new_from_cbs(data, &sinkCallbacks, sink);
+}
+
+// Splits a binary export into its keys, each starting with a public key packet, by
+// fingerprint. False for anything it cannot read (the caller then asks key by key).
+bool splitKeys(const QByteArray &data, QHash<QByteArray, QByteArray> *keys)
+{
+    const qsizetype size = data.size();
+    const auto byte = [&data](qsizetype i) { return quint8(data.at(i)); };
+    qsizetype pos = 0;
+    qsizetype keyStart = -1;
+    QByteArray fpr;
+    while (pos < size) {
+        const quint8 head = byte(pos);
+        if (!(head & 0x80))
+            return false;
+        int tag = 0;
+        qsizetype headerSize = 0;
+        qsizetype bodySize = 0;
+        if (head & 0x40) {
+            tag = head & 0x3f;
+            if (pos + 1 >= size)
+                return false;
+            const quint8 first = byte(pos + 1);
+            if (first < 192) {
+                headerSize = 2;
+                bodySize = first;
+            } else if (first < 224 && pos + 2 < size) {
+                headerSize = 3;
+                bodySize = ((first - 192) << 8) + byte(pos + 2) + 192;
+            } else if (first == 255 && pos + 5 < size) {
+                headerSize = 6;
+                bodySize = qsizetype(byte(pos + 2)) << 24 | byte(pos + 3) << 16 | byte(pos + 4) << 8 | byte(pos + 5);
+            } else {
+                return false; // partial lengths do not occur in keys
+            }
+        } else {
+            tag = (head >> 2) & 0x0f;
+            const int lengthBytes = (head & 3) == 3 ? 0 : 1 << (head & 3);
+            if (!lengthBytes || pos + lengthBytes >= size)
+                return false;
+            headerSize = 1 + lengthBytes;
+            for (int i = 1; i <= lengthBytes; ++i)
+                bodySize = bodySize << 8 | byte(pos + i);
+        }
+        if (bodySize > size - pos - headerSize)
+            return false;
+        if (tag == 6) {
+            if (keyStart >= 0)
+                keys->insert(fpr, data.mid(keyStart, pos - keyStart));
+            keyStart = pos;
+            // Version 4: SHA-1 over 0x99, the two-byte body length and the body.
+            if (bodySize == 0 || bodySize > 0xffff || byte(pos + headerSize) != 4)
+                return false;
+            QCryptographicHash sha1(QCryptographicHash::Sha1);
+            const char prefix[3] = {char(0x99), char(bodySize >> 8), char(bodySize & 0xff)};
+            sha1.addData(QByteArrayView(prefix, 3));
+            sha1.addData(QByteArrayView(data.constData() + pos + headerSize, bodySize));
+            fpr = sha1.result().toHex().toUpper();
+        } else if (keyStart < 0) {
+            return false;
+        }
+        pos += headerSize + bodySize;
+    }
+    if (keyStart >= 0)
+        keys->insert(fpr, data.mid(keyStart));
+    return true;
+}
+
+// The ASCII armour GnuPG puts around an exported public key.
+QByteArray armourPublicKey(const QByteArray &binary)
+{
+    quint32 crc = 0xB704CE;
+    for (const char c : binary) {
+        crc ^= quint32(quint8(c)) << 16;
+        for (int i = 0; i < 8; ++i) {
+            crc <<= 1;
+            if (crc & 0x1000000)
+                crc ^= 0x1864CFB;
+        }
+    }
+    const QByteArray base64 = binary.toBase64();
+    QByteArray out("-----BEGIN PGP PUBLIC KEY BLOCK-----\n\n");
+    out.reserve(base64.size() + base64.size() / 64 + 80);
+    for (qsizetype i = 0; i < base64.size(); i += 64) {
+        out.append(base64.constData() + i, std::min<qsizetype>(64, base64.size() - i));
+        out.append('\n');
+    }
+    const char sum[3] = {char(crc >> 16), char(crc >> 8), char(crc)};
+    out.append('=').append(QByteArray(sum, 3).toBase64()).append('\n');
+    out.append("-----END PGP PUBLIC KEY BLOCK-----\n");
+    return out;
+}
 
 } // namespace
 
@@ -355,15 +466,17 @@ bool GpgContext::agentKeygrips(QSet<QByteArray> *grips)
 void GpgContext::refreshKeyList()
 {
     keyList = listKeys();
+    keyIndexById.clear();
+    keyIndexById.reserve(keyList.size());
+    // Backwards, so that the first of equal ids stays.
+    for (qsizetype i = keyList.size() - 1; i >= 0; --i)
+        keyIndexById.insert(keyList.at(i).id, i);
 }
 
 GpgKey GpgContext::getKeyById(const QString &id) const
 {
-    for (const GpgKey &k : keyList) {
-        if (k.id == id)
-            return k;
-    }
-    return GpgKey();
+    const qsizetype index = keyIndexById.value(id, -1);
+    return index >= 0 && index < keyList.size() ? keyList.at(index) : GpgKey();
 }
 
 GpgKey GpgContext::getKeyByFpr(const QString &fpr) const
@@ -456,6 +569,49 @@ gpgme_key_t GpgContext::firstPublicKey(const QString &uid)
     return key;
 }
 
+std::vector<gpgme_key_t> GpgContext::publicKeysFor(const QStringList &uids)
+{
+    // The keys of the cached listing are asked for by fingerprint, all in one listing, so a
+    // key id never matches another key and many keys cost one GnuPG run. Other patterns are
+    // looked up one by one, as before.
+    std::vector<gpgme_key_t> keys(size_t(uids.size()), nullptr);
+    QHash<QByteArray, QList<qsizetype>> wanted;
+    for (qsizetype i = 0; i < uids.size(); ++i) {
+        const qsizetype index = keyIndexById.value(uids.at(i), -1);
+        if (index >= 0)
+            wanted[keyList.at(index).fpr.toLatin1()].append(i);
+        else
+            keys[size_t(i)] = firstPublicKey(uids.at(i));
+    }
+    if (wanted.isEmpty())
+        return keys;
+
+    QList<QByteArray> fprs = wanted.keys();
+    std::vector<const char *> patterns;
+    patterns.reserve(size_t(fprs.size()) + 1);
+    for (const QByteArray &fpr : std::as_const(fprs))
+        patterns.push_back(fpr.constData());
+    patterns.push_back(nullptr);
+    if (checkErr(gpgme_op_keylist_ext_start(context, patterns.data(), 0, 0)))
+        return keys;
+    gpgme_key_t key = nullptr;
+    while (!gpgme_op_keylist_next(context, &key)) {
+        if (key->subkeys && key->subkeys->fpr) {
+            const auto it = wanted.constFind(QByteArray(key->subkeys->fpr));
+            if (it != wanted.constEnd()) {
+                for (qsizetype i : it.value()) {
+                    gpgme_key_ref(key);
+                    keys[size_t(i)] = key;
+                }
+                wanted.erase(it);
+            }
+        }
+        gpgme_key_unref(key);
+    }
+    gpgme_op_keylist_end(context);
+    return keys;
+}
+
 bool GpgContext::rememberPassword()
 {
     return settings.value(SettingsKeys::GeneralRememberPassword, false).toBool();
@@ -463,7 +619,24 @@ bool GpgContext::rememberPassword()
 
 void GpgContext::showCritical(const QString &title, const QString &text)
 {
+    // A worker thread opens no window: its boxes wait until the GUI thread shows them.
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        const QMutexLocker lock(&engineMutex);
+        deferredMessages.append({title, text});
+        return;
+    }
     QMessageBox::critical(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void GpgContext::showDeferredMessages()
+{
+    QList<std::pair<QString, QString>> messages;
+    {
+        const QMutexLocker lock(&engineMutex);
+        messages.swap(deferredMessages);
+    }
+    for (const auto &[title, text] : std::as_const(messages))
+        showCritical(title, text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -508,32 +681,29 @@ bool GpgContext::encrypt(QStringList *uidList, const QByteArray &inBuffer, QByte
         return false;
     }
 
-    std::vector<gpgme_key_t> recipients;
+    std::vector<gpgme_key_t> recipients = publicKeysFor(*uidList);
     lastError = 0;
-    for (const QString &uid : *uidList) {
-        gpgme_key_t key = firstPublicKey(uid);
+    for (gpgme_key_t key : recipients) {
         if (!key) {
             // Leaving a chosen recipient out silently would make a message they cannot read.
             lastError = checkErr(gpg_error(GPG_ERR_NO_PUBKEY));
             break;
         }
-        recipients.push_back(key);
     }
     recipients.push_back(nullptr);
 
     gpgme_data_t dataIn = nullptr;
     gpgme_data_t dataOut = nullptr;
+    ByteSink sink{outBuffer};
     if (!lastError)
         // The input outlives the call and GPGME only reads it, so it is not copied.
         lastError = checkErr(gpgme_data_new_from_mem(&dataIn, inBuffer.constData(),
                                                      static_cast<size_t>(inBuffer.size()), 0));
     if (!lastError)
-        lastError = checkErr(gpgme_data_new(&dataOut));
+        lastError = checkErr(newSink(&dataOut, &sink));
     if (!lastError)
         lastError = checkErr(gpgme_op_encrypt(context, recipients.data(), GPGME_ENCRYPT_ALWAYS_TRUST,
                                               dataIn, dataOut));
-    if (!lastError)
-        lastError = checkErr(readToBuffer(dataOut, outBuffer));
 
     for (gpgme_key_t key : recipients) {
         if (key)
@@ -585,16 +755,19 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Sign
     gpgme_data_t dataIn = nullptr;
     gpgme_data_t dataOut = nullptr;
 
+    ByteSink sink{outBuffer};
+
     if (!context)
         lastError = gpg_error(GPG_ERR_INV_ENGINE);
     beginPasswordAttempts();
     for (int attempt = 1; context && attempt <= PasswordAttempts; ++attempt) {
         releaseData(dataIn);
         releaseData(dataOut);
+        outBuffer->clear();
         lastError = checkErr(gpgme_data_new_from_mem(&dataIn, inBuffer.constData(),
                                                      static_cast<size_t>(inBuffer.size()), 0));
         if (!lastError)
-            lastError = checkErr(gpgme_data_new(&dataOut));
+            lastError = checkErr(newSink(&dataOut, &sink));
         if (lastError)
             break;
         lastError = checkErr(gpgme_op_decrypt_verify(context, dataIn, dataOut));
@@ -632,10 +805,10 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Sign
 
         if (!lastError) {
             gpgme_decrypt_result_t result = gpgme_op_decrypt_result(context);
-            if (result && result->unsupported_algorithm)
+            if (result && result->unsupported_algorithm) {
+                outBuffer->clear();
                 showCritical(tr("Unsupported algorithm"), QString::fromUtf8(result->unsupported_algorithm));
-            else
-                lastError = readToBuffer(dataOut, outBuffer);
+            }
         }
     } else {
         errorText += gpgErrString(lastError) + QStringLiteral("<br>");
@@ -654,6 +827,8 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Sign
         clearPasswordCache();
     releaseData(dataIn);
     releaseData(dataOut);
+    if (lastError)
+        outBuffer->clear();
     return lastError == 0;
 }
 
@@ -672,8 +847,8 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
     gpgme_error_t err = 0;
     int signers = 0;
     gpgme_signers_clear(context);
-    for (const QString &uid : *uidList) {
-        gpgme_key_t key = firstPublicKey(uid);
+    const std::vector<gpgme_key_t> keys = publicKeysFor(*uidList);
+    for (gpgme_key_t key : keys) {
         if (!key) {
             // Without it GnuPG would sign with its default key instead.
             err = checkErr(gpg_error(GPG_ERR_NO_SECKEY));
@@ -681,19 +856,26 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
         }
         if (!checkErr(gpgme_signers_add(context, key)))
             ++signers;
-        gpgme_key_unref(key);
+    }
+    for (gpgme_key_t key : keys) {
+        if (key)
+            gpgme_key_unref(key);
     }
 
     gpgme_data_t dataIn = nullptr;
     gpgme_data_t dataOut = nullptr;
+    // The signed text is appended to what the output already holds.
+    const qsizetype kept = outBuffer->size();
+    ByteSink sink{outBuffer};
     beginPasswordAttempts();
     for (int attempt = 1; attempt <= PasswordAttempts && (attempt > 1 || !err); ++attempt) {
         releaseData(dataIn);
         releaseData(dataOut);
+        outBuffer->truncate(kept);
         err = checkErr(gpgme_data_new_from_mem(&dataIn, inBuffer.constData(),
                                                static_cast<size_t>(inBuffer.size()), 0));
         if (!err)
-            err = checkErr(gpgme_data_new(&dataOut));
+            err = checkErr(newSink(&dataOut, &sink));
         if (err)
             break;
         lastFailure = 0;
@@ -715,24 +897,20 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
     gpgme_signers_clear(context);
     lastError = err;
 
-    if (gpgme_err_code(err) == GPG_ERR_CANCELED) {
-        releaseData(dataIn);
-        releaseData(dataOut);
+    releaseData(dataIn);
+    releaseData(dataOut);
+    if (err)
+        outBuffer->truncate(kept);
+    if (gpgme_err_code(err) == GPG_ERR_CANCELED)
         return false;
-    }
     if (err) {
-        releaseData(dataIn);
-        releaseData(dataOut);
         showCritical(tr("Error signing:"), gpgErrString(err));
         return false;
     }
 
-    err = checkErr(readToBuffer(dataOut, outBuffer));
-    releaseData(dataIn);
-    releaseData(dataOut);
     if (!rememberPassword())
         clearPasswordCache();
-    return err == 0;
+    return true;
 }
 
 gpgme_signature_t GpgContext::verifyDecrypted(const SignedMessage &message)
@@ -866,7 +1044,14 @@ gpgme_error_t GpgContext::passphrase(const char *uid_hint, const char * /*passph
             dialog.setTextValue(QString());
             if (QLineEdit *edit = dialog.findChild<QLineEdit *>())
                 edit->setObjectName(QStringLiteral("passwordEdit"));
-            if (dialog.exec() == QDialog::Accepted) {
+            // An operation under the wait cursor still lets the user type here.
+            const bool busy = QApplication::overrideCursor() != nullptr;
+            if (busy)
+                QApplication::setOverrideCursor(Qt::ArrowCursor);
+            const int answer = dialog.exec();
+            if (busy)
+                QApplication::restoreOverrideCursor();
+            if (answer == QDialog::Accepted) {
                 QString typed = dialog.textValue();
                 passwordCache = typed.toUtf8();
                 // The dialog and its line edit share typed's buffer: once they let go of it,
@@ -986,10 +1171,28 @@ bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
     }
     if (!context)
         return true;
+
+    // The keys of the cached listing leave in one engine call, by fingerprint, and are then
+    // handed out as one block per id, in list order.
+    QList<QByteArray> fprs;
+    for (const QString &uid : std::as_const(*uidList)) {
+        const qsizetype index = keyIndexById.value(uid, -1);
+        if (index >= 0)
+            fprs.append(keyList.at(index).fpr.toLatin1());
+    }
+    QHash<QByteArray, QByteArray> blocks;
+    const bool together = !fprs.isEmpty() && exportCachedKeys(fprs, &blocks);
     for (const QString &uid : *uidList) {
         // An empty pattern would export the whole keyring.
         if (uid.isEmpty())
             continue;
+        if (together) {
+            const qsizetype index = keyIndexById.value(uid, -1);
+            if (index >= 0) {
+                outBuffer->append(blocks.value(keyList.at(index).fpr.toLatin1()));
+                continue;
+            }
+        }
         gpgme_data_t data = nullptr;
         lastError = checkErr(gpgme_data_new(&data));
         if (!lastError) {
@@ -1000,6 +1203,34 @@ bool GpgContext::exportKeys(QStringList *uidList, QByteArray *outBuffer)
             lastError = checkErr(readToBuffer(data, outBuffer));
         releaseData(data);
     }
+    return true;
+}
+
+bool GpgContext::exportCachedKeys(const QList<QByteArray> &fprs, QHash<QByteArray, QByteArray> *blocks)
+{
+    std::vector<const char *> patterns;
+    patterns.reserve(size_t(fprs.size()) + 1);
+    for (const QByteArray &fpr : fprs)
+        patterns.push_back(fpr.constData());
+    patterns.push_back(nullptr);
+
+    QByteArray binary;
+    ByteSink sink{&binary};
+    gpgme_data_t data = nullptr;
+    lastError = checkErr(newSink(&data, &sink));
+    if (lastError)
+        return false;
+    // Unarmoured, so that the keys can be told apart and armoured one by one.
+    gpgme_set_armor(context, 0);
+    lastError = checkErr(gpgme_op_export_ext(context, patterns.data(), 0, data));
+    gpgme_set_armor(context, 1);
+    releaseData(data);
+    QHash<QByteArray, QByteArray> keys;
+    if (lastError || !splitKeys(binary, &keys))
+        return false;
+    blocks->reserve(keys.size());
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
+        blocks->insert(it.key(), armourPublicKey(it.value()));
     return true;
 }
 
@@ -1059,15 +1290,20 @@ gpgme_error_t GpgContext::exportSecretWith(gpgme_ctx_t ctx, const QString &uid, 
 
 void GpgContext::executeGpgCommand(const QStringList &arguments, QByteArray *stdOut, QByteArray *stdErr)
 {
+    qDebug() << QStringList{QStringLiteral("--homedir"), gpgHomePath, QStringLiteral("--batch")} + arguments;
+    runGpg(arguments, stdOut, stdErr, 30000);
+}
+
+void GpgContext::runGpg(const QStringList &arguments, QByteArray *stdOut, QByteArray *stdErr, int timeoutMs)
+{
     QStringList args{QStringLiteral("--homedir"), gpgHomePath, QStringLiteral("--batch")};
     args += arguments;
-    qDebug() << args;
 
     QProcess gpg;
     gpg.start(gpgBinPath, args, QIODevice::ReadWrite);
     if (gpg.waitForStarted())
         gpg.closeWriteChannel();
-    gpg.waitForFinished(30000);
+    gpg.waitForFinished(timeoutMs);
     if (gpg.state() != QProcess::NotRunning) {
         gpg.kill();
         gpg.waitForFinished();
@@ -1082,7 +1318,28 @@ void GpgContext::deleteKeys(QStringList *uidList)
 {
     const QMutexLocker lock(&engineMutex);
     if (context && uidList) {
-        for (const QString &uid : *uidList) {
+        // GPGME deletes one key per GnuPG run; GnuPG itself takes many at once. The keys of the
+        // cached listing are named by fingerprint, which batch mode needs for secret keys.
+        QStringList fprs;
+        QSet<QString> named;
+        QStringList others;
+        for (const QString &uid : std::as_const(*uidList)) {
+            const qsizetype index = keyIndexById.value(uid, -1);
+            if (index < 0)
+                others.append(uid);
+            else if (!named.contains(keyList.at(index).fpr)) {
+                named.insert(keyList.at(index).fpr);
+                fprs.append(keyList.at(index).fpr);
+            }
+        }
+        constexpr qsizetype Chunk = 2000; // fingerprints per command line
+        for (qsizetype from = 0; from < fprs.size(); from += Chunk) {
+            const QStringList part = fprs.mid(from, Chunk);
+            runGpg(QStringList{QStringLiteral("--yes"), QStringLiteral("--delete-secret-and-public-keys"),
+                               QStringLiteral("--")} + part,
+                   nullptr, nullptr, 30000 + 20 * int(part.size()));
+        }
+        for (const QString &uid : std::as_const(others)) {
             gpgme_key_t key = firstPublicKey(uid);
             if (!key)
                 continue;

@@ -15,6 +15,8 @@
 #include <gpgme.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 // One key of the keyring as the key lists show it. An empty record (empty id) means "not found".
 class GpgKey
@@ -194,6 +196,9 @@ public:
 
     // --- Keyring changes and exports ---
 
+    // Shows the error boxes of operations that ran on a worker thread, which cannot show them itself.
+    void showDeferredMessages();
+
     // Imports armoured or binary key material; emits keyDBChanged.
     GpgImportInformation importKey(QByteArray inBuffer);
     // Replaces OUTBUFFER with the armoured public keys of the ids, in list order. False (and the
@@ -229,9 +234,17 @@ private slots:
     void refreshKeyList();
 
 private:
+    // Streams files on a worker and relays its password questions here, under the same rules.
+    friend class FileOperation;
+
     static gpgme_error_t statusCb(void *hook, const char *keyword, const char *args);
     gpgme_key_t firstPublicKey(const QString &uid);
     gpgme_error_t exportSecretWith(gpgme_ctx_t ctx, const QString &uid, QByteArray *outBuffer);
+    // The public keys of UIDS in list order (null where none matches); the caller unrefs them.
+    std::vector<gpgme_key_t> publicKeysFor(const QStringList &uids);
+    // One unarmoured export of the fingerprints FPRS, armoured again key by key.
+    bool exportCachedKeys(const QList<QByteArray> &fprs, QHash<QByteArray, QByteArray> *blocks);
+    void runGpg(const QStringList &arguments, QByteArray *stdOut, QByteArray *stdErr, int timeoutMs);
     bool agentKeygrips(QSet<QByteArray> *grips);
     void beginPasswordAttempts();
     bool retryAfterBadPassword(gpgme_error_t err, int attempt, bool keepEarlierAnswers = true);
@@ -249,6 +262,8 @@ private:
     QByteArray passwordCache;          // UTF-8 bytes of the last confirmed password
     Settings settings;
     GpgKeyList keyList;
+    QHash<QString, qsizetype> keyIndexById; // first position of each id in keyList
+    QList<std::pair<QString, QString>> deferredMessages; // title, text
     QString gpgBinPath;
     QString gpgHomePath;
     QString agentSocket; // the agent of gpgHomePath, asked once which secret keys it holds

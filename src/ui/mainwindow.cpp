@@ -7,13 +7,16 @@
 #include "mime/mime.h"
 #include "mime/mimemessage.h"
 #include "ui/attachments/attachments.h"
+#include "ui/busydialog.h"
 #include "ui/editor/editorpage.h"
 #include "ui/editor/textedit.h"
+#include "ui/files/fileencryptiondialog.h"
 #include "ui/keys/keydetailsdialog.h"
 #include "ui/keys/keylist.h"
 #include "ui/keys/keymgmt.h"
 #include "ui/settings/settingsdialog.h"
 #include "ui/verify/verifynotification.h"
+#include "ui/waitcursor.h"
 #include "ui/wizard/wizard.h"
 
 #include <QAction>
@@ -232,6 +235,9 @@ void MainWindow::createActions()
     m_fileDecryptAct = make(tr("&Decrypt File"), "fileDecryptAct", nullptr, tr("Decrypt File"));
     connect(m_fileDecryptAct, &QAction::triggered, this, &MainWindow::fileDecrypt);
 
+    m_fileEncryptionAct = make(tr("&File Encryption"), "fileEncryptionAct", nullptr, tr("Encrypt/Decrypt File"));
+    connect(m_fileEncryptionAct, &QAction::triggered, this, &MainWindow::fileEncryption);
+
     m_signAct = make(tr("&Sign"), "signAct", ":/signature.png", tr("Sign Message"));
     m_signAct->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     connect(m_signAct, &QAction::triggered, this, &MainWindow::sign);
@@ -297,15 +303,6 @@ void MainWindow::createActions()
 
     m_addPgpHeaderAct = make(tr("Add PGP Header"), "addPgpHeaderAct", nullptr, QString());
     connect(m_addPgpHeaderAct, &QAction::triggered, this, &MainWindow::addPgpHeader);
-
-    // The windows behind these actions are not part of the program yet. Each line goes
-    // when its window arrives.
-    m_pendingActions = {
-        m_fileEncryptAct,       // file encryption dialog
-        m_fileDecryptAct,       // file encryption dialog
-    };
-    for (QAction *act : std::as_const(m_pendingActions))
-        act->setEnabled(false);
 }
 
 void MainWindow::createMenus()
@@ -347,6 +344,7 @@ void MainWindow::createMenus()
     m_cryptMenu->addSeparator();
     m_cryptMenu->addAction(m_fileEncryptAct);
     m_cryptMenu->addAction(m_fileDecryptAct);
+    m_cryptMenu->addAction(m_fileEncryptionAct);
 
     m_keyMenu = menuBar()->addMenu(tr("&Keys"));
     m_importKeyMenu = m_keyMenu->addMenu(tr("&Import Key From..."));
@@ -539,7 +537,7 @@ void MainWindow::disableTabActions(int number)
         m_zoomInAct,       m_cleanDoubleLinebreaksAct,             m_appendSelectedKeysAct,
         m_importKeyFromEditAct,              m_cutPgpHeaderAct,    m_addPgpHeaderAct};
     for (QAction *act : tabActions)
-        act->setEnabled(on && !m_pendingActions.contains(act));
+        act->setEnabled(on);
 }
 
 void MainWindow::setStatusBarText(const QString &text)
@@ -751,9 +749,24 @@ void MainWindow::encrypt()
     if (!editorPageCurrent())
         return;
     QStringList keys = m_keyList->getChecked();
+    QByteArray in = m_edit->curTextPage()->toPlainText().toUtf8();
     QByteArray out;
-    if (m_ctx->encrypt(&keys, m_edit->curTextPage()->toPlainText().toUtf8(), &out))
-        m_edit->fillTextEditWithText(QString::fromLatin1(out.constData()));
+    bool encrypted = false;
+    BusyDialog::runForKeys(this, m_ctx, keys.size(), tr("Encrypting..."),
+                           [&] { encrypted = m_ctx->encrypt(&keys, in, &out); });
+    if (encrypted)
+        replaceText(&in, &out, QStringConverter::Latin1);
+}
+
+void MainWindow::replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding)
+{
+    // Each copy of a big text is let go as soon as the next one exists.
+    *in = QByteArray();
+    const qsizetype end = out->indexOf('\0');
+    QString text = encoding == QStringConverter::Latin1 ? QString::fromLatin1(out->constData(), end < 0 ? out->size() : end)
+                                                        : QString::fromUtf8(out->constData(), end < 0 ? out->size() : end);
+    *out = QByteArray();
+    m_edit->fillTextEditWithText(text);
 }
 
 void MainWindow::sign()
@@ -761,9 +774,15 @@ void MainWindow::sign()
     if (!editorPageCurrent())
         return;
     QStringList keys = m_keyList->getPrivateChecked();
+    QByteArray in = m_edit->curTextPage()->toPlainText().toUtf8();
     QByteArray out;
-    if (m_ctx->sign(&keys, m_edit->curTextPage()->toPlainText().toUtf8(), &out))
-        m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+    bool signedText = false;
+    {
+        WaitCursor wait;
+        signedText = m_ctx->sign(&keys, in, &out);
+    }
+    if (signedText)
+        replaceText(&in, &out, QStringConverter::Utf8);
 }
 
 void MainWindow::decrypt()
@@ -774,10 +793,15 @@ void MainWindow::decrypt()
     m_ctx->preventNoDataErr(&text);
     QByteArray out;
     GpgME::SignedMessage signedBy;
-    if (!m_ctx->decrypt(text, &out, &signedBy))
+    bool decrypted = false;
+    {
+        WaitCursor wait;
+        decrypted = m_ctx->decrypt(text, &out, &signedBy);
+    }
+    if (!decrypted)
         return;
     mimeStep(&out);
-    m_edit->fillTextEditWithText(QString::fromUtf8(out.constData()));
+    replaceText(&text, &out, QStringConverter::Utf8);
     if (!signedBy.isEmpty())
         showVerifyNotification(&signedBy);
 }
@@ -829,7 +853,10 @@ void MainWindow::appendSelectedKeys()
         return;
     QStringList keys = m_keyList->getSelected();
     QByteArray out;
-    if (!m_ctx->exportKeys(&keys, &out))
+    bool exported = false;
+    BusyDialog::runForKeys(this, m_ctx, keys.size(), tr("Exporting keys..."),
+                           [&] { exported = m_ctx->exportKeys(&keys, &out); });
+    if (!exported)
         return;
     // A new paragraph at the end, always as plain text (the armour must not pass for HTML).
     QTextCursor cursor(m_edit->curTextPage()->document());
@@ -898,14 +925,17 @@ void MainWindow::showVerifyNotification(const GpgME::SignedMessage *decrypted)
 
 void MainWindow::fileEncrypt()
 {
-    // Opens the file encryption dialog once it is part of the program; the action stays
-    // disabled until then.
+    FileEncryptionDialog dialog(m_ctx, m_keyList->getChecked(), this, FileEncryptionDialog::Encrypt);
 }
 
 void MainWindow::fileDecrypt()
 {
-    // Opens the file encryption dialog once it is part of the program; the action stays
-    // disabled until then.
+    FileEncryptionDialog dialog(m_ctx, m_keyList->getChecked(), this, FileEncryptionDialog::Decrypt);
+}
+
+void MainWindow::fileEncryption()
+{
+    FileEncryptionDialog dialog(m_ctx, m_keyList->getChecked(), this, FileEncryptionDialog::Both);
 }
 
 // ---- quitting ----

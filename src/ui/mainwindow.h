@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QStringConverter>
 #include <QStringList>
 
 class QAction;
@@ -84,6 +85,7 @@ private slots:
     void showKeyDetails();
     void fileEncrypt();
     void fileDecrypt();
+    void fileEncryption();
 
     void openKeyManagement();
     void startWizard();
@@ -106,6 +108,8 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // Replaces the current tab's text with OUT decoded up to its first zero byte; empties IN and OUT.
+    void replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding);
     // Replaces the current page's verification bar: for the signatures found while decrypting
     // DECRYPTED when given, else for the page's clear-signed text.
     void showVerifyNotification(const GpgME::SignedMessage *decrypted);
@@ -164,6 +168,7 @@ private:
     QAction *m_decryptAct = nullptr;
     QAction *m_fileEncryptAct = nullptr;
     QAction *m_fileDecryptAct = nullptr;
+    QAction *m_fileEncryptionAct = nullptr;
     QAction *m_signAct = nullptr;
     QAction *m_verifyAct = nullptr;
     QAction *m_importKeyFromEditAct = nullptr;
@@ -180,7 +185,4 @@ private:
     QAction *m_switchTabDownAct = nullptr;
     QAction *m_cutPgpHeaderAct = nullptr;
     QAction *m_addPgpHeaderAct = nullptr;
-
-    // Actions whose windows are not in the program yet: shown, but kept disabled.
-    QList<QAction *> m_pendingActions;
 };

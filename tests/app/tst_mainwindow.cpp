@@ -97,7 +97,7 @@ private slots:
     void menus_data();
     void menus();
     void steganographyMenuWhenAsked();
-    void pendingActionsStayDisabled();
+    void windowActionsEnabled();
     void geometry_data();
     void geometry();
     void keySaveKeepsCheckedPrivateKeys();
@@ -229,6 +229,7 @@ void TestMainWindow::actions_data()
     row("decryptAct", "&Decrypt", "Decrypt Message", {KS(Qt::CTRL | Qt::Key_D)}, true);
     row("fileEncryptAct", "&Encrypt File", "Encrypt File", {}, false);
     row("fileDecryptAct", "&Decrypt File", "Decrypt File", {}, false);
+    row("fileEncryptionAct", "&File Encryption", "Encrypt/Decrypt File", {}, false);
     row("signAct", "&Sign", "Sign Message", {KS(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}, true);
     row("verifyAct", "&Verify", "Verify Message", {KS(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}, true);
     row("importKeyFromEditAct", "&Editor", "Import New Key From Editor", {}, true);
@@ -278,7 +279,7 @@ void TestMainWindow::menus_data()
     QTest::newRow("edit") << "&Edit"
                           << "&Undo|&Redo|-|Zoom In|Zoom Out|-|&Copy|Cu&t|&Paste|Select &All|&Quote|"
                              "Remove &spacing|-|Se&ttings";
-    QTest::newRow("crypt") << "&Crypt" << "&Encrypt|&Decrypt|-|&Sign|&Verify|-|&Encrypt File|&Decrypt File";
+    QTest::newRow("crypt") << "&Crypt" << "&Encrypt|&Decrypt|-|&Sign|&Verify|-|&Encrypt File|&Decrypt File|&File Encryption";
     QTest::newRow("keys") << "&Keys" << "&Import Key From...|Manage &keys";
     QTest::newRow("help") << "&Help"
                           << "Integrated Help|Open &Wizard|-|Online &Tutorials|Translate zorvane|-|&About";
@@ -314,18 +315,21 @@ void TestMainWindow::steganographyMenuWhenAsked()
              QStringLiteral("Remove PGP Header|Add PGP Header"));
 }
 
-void TestMainWindow::pendingActionsStayDisabled()
+void TestMainWindow::windowActionsEnabled()
 {
     TestAppDir dir;
     auto w = makeWindow();
-    const char *pending[] = {"fileEncryptAct", "fileDecryptAct"};
-    for (const char *name : pending)
-        QVERIFY2(!action(w.get(), name)->isEnabled(), name);
-    // Tab changes enable the tab actions, never a pending one.
+    // Every window behind an action is part of the program: none is shown disabled.
+    const char *windows[] = {"fileEncryptAct", "fileDecryptAct", "openSettingsAct", "startWizardAct"};
+    for (const char *name : windows)
+        QVERIFY2(action(w.get(), name)->isEnabled(), name);
+    // Tab changes touch the tab actions only.
     w->edit()->closeTab();
+    QVERIFY(!action(w.get(), "encryptAct")->isEnabled());
+    QVERIFY(action(w.get(), "startWizardAct")->isEnabled());
     w->edit()->newTab();
     QVERIFY(action(w.get(), "encryptAct")->isEnabled());
-    QVERIFY(!action(w.get(), "fileEncryptAct")->isEnabled());
+    QVERIFY(action(w.get(), "startWizardAct")->isEnabled());
 }
 
 void TestMainWindow::geometry_data()

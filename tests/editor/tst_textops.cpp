@@ -31,6 +31,8 @@ private slots:
     void cleanup();
 
     void encryptThenUndo();
+    void oneUndoPerOperation_data();
+    void oneUndoPerOperation();
     void encryptWithoutKey();
     void decryptGluedToText();
     void signWithPrivateKeysOnly();
@@ -88,6 +90,54 @@ void TestTextOps::encryptThenUndo()
 
     m_w->edit()->curTextPage()->undo();
     QCOMPARE(text(m_w.get()), PlainText);
+}
+
+void TestTextOps::oneUndoPerOperation_data()
+{
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<bool>("encrypted"); // the text starts as a message to Bob
+    QTest::addColumn<QString>("resultStart");
+
+    QTest::newRow("Encrypt") << "encryptAct" << false << "-----BEGIN PGP MESSAGE-----";
+    QTest::newRow("Decrypt") << "decryptAct" << true << PlainText.left(12);
+    QTest::newRow("Sign") << "signAct" << false << "-----BEGIN PGP SIGNED MESSAGE-----";
+}
+
+void TestTextOps::oneUndoPerOperation()
+{
+    QFETCH(QString, act);
+    QFETCH(bool, encrypted);
+    QFETCH(QString, resultStart);
+
+    // Several lines, letters outside ASCII, and a line of its own with trailing blanks.
+    const QString multiLine = PlainText + QStringLiteral("Ελληνικά, русский, 日本語\n  \nlast line without break");
+    QString before = multiLine;
+    if (encrypted) {
+        int code = -1;
+        before = QString::fromLatin1(m_dir->gpg({"--armor", "--trust-model", "always", "-r", BobId, "--encrypt"},
+                                                multiLine.toUtf8(), &code));
+        QCOMPARE(code, 0);
+    }
+    setText(m_w.get(), before);
+    QVERIFY(!m_w->edit()->curTextPage()->document()->isModified());
+    check(m_w->mainKeyList(), BobId);
+    const QString title = m_w->edit()->tabWidget()->tabText(0);
+
+    action(m_w.get(), act.toLatin1().constData())->trigger();
+    const QString after = text(m_w.get());
+    QVERIFY2(after.startsWith(resultStart), qPrintable(after.left(80)));
+    if (encrypted)
+        QCOMPARE(after, multiLine);
+    QCOMPARE(m_w->edit()->tabWidget()->tabText(0), QStringLiteral("* ") + title);
+
+    action(m_w.get(), "undoAct")->trigger();
+    QCOMPARE(text(m_w.get()), before);
+    QCOMPARE(m_w->edit()->tabWidget()->tabText(0), title);
+    QVERIFY(!m_w->edit()->curTextPage()->document()->isUndoAvailable());
+
+    action(m_w.get(), "redoAct")->trigger();
+    QCOMPARE(text(m_w.get()), after);
+    QCOMPARE(m_w->edit()->tabWidget()->tabText(0), QStringLiteral("* ") + title);
 }
 
 void TestTextOps::encryptWithoutKey()

@@ -9,7 +9,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
+#include <numeric>
 
 using namespace TestSupport;
 
@@ -79,6 +81,8 @@ private slots:
     void importListenerSeesKey();
     void exportKeys_data();
     void exportKeys();
+    void severalKeysGiveExactlyThem_data();
+    void severalKeysGiveExactlyThem();
     void exportSecretKey_data();
     void exportSecretKey();
     void deleteKeys_data();
@@ -212,6 +216,90 @@ void TstGpgImportExport::exportKeys()
     }
     if (fprs.isEmpty())
         QVERIFY(out.isEmpty());
+}
+
+// Keys whose user ids match each other's patterns: "Ann" is part of "Ann Marie", whose user
+// id also carries Bob's fingerprint (and so Bob's key id).
+namespace Overlap {
+const QString AnnId = QStringLiteral("97F6782053A22DBE");
+const QString AnnFpr = QStringLiteral("7D809EEE874502DAC9848E0097F6782053A22DBE");
+const QString AnnMarieId = QStringLiteral("599145B0F6C9A314");
+const QString AnnMarieFpr = QStringLiteral("ADE21C034627052A540CF96F599145B0F6C9A314");
+} // namespace Overlap
+
+void TstGpgImportExport::severalKeysGiveExactlyThem_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("fprs"); // of the same keys, in the same order
+
+    using namespace Overlap;
+    QTest::newRow("Ann, not Ann Marie") << QStringList{AnnId} << QStringList{AnnFpr};
+    QTest::newRow("Ann Marie, not Ann") << QStringList{AnnMarieId} << QStringList{AnnMarieFpr};
+    QTest::newRow("Bob, not the key naming him") << QStringList{Keys::BobId} << QStringList{Keys::BobFpr};
+    QTest::newRow("Bob and Ann Marie") << QStringList{Keys::BobId, AnnMarieId} << QStringList{Keys::BobFpr, AnnMarieFpr};
+    QTest::newRow("three, not in keyring order") << QStringList{Keys::CarolId, AnnId, Keys::BobId}
+                                                 << QStringList{Keys::CarolFpr, AnnFpr, Keys::BobFpr};
+}
+
+void TstGpgImportExport::severalKeysGiveExactlyThem()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, fprs);
+
+    const QStringList all{Keys::BobFpr, Keys::CarolFpr, Keys::AliceFpr, Overlap::AnnFpr, Overlap::AnnMarieFpr};
+    EngineHome home({"bob_ed25519_pub.asc", "carol_ed25519_pub.asc", "alice_rsa2048_pub.asc", "ann_pub.asc",
+                     "ann_marie_pub.asc"});
+    QVERIFY(home.imported);
+    DialogAnswerer answerer;
+
+    // Encrypt: the message is for the encryption subkeys of exactly these keys.
+    QSet<QString> wanted;
+    bool ofWanted = false;
+    const QByteArray listing = home.dir.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys")});
+    for (const QByteArray &line : listing.split('\n')) {
+        const QList<QByteArray> f = line.split(':');
+        if (f.value(0) == "pub")
+            ofWanted = ids.contains(QString::fromLatin1(f.value(4)));
+        else if (f.value(0) == "sub" && ofWanted && f.value(11).contains('e'))
+            wanted.insert(QString::fromLatin1(f.value(4)));
+    }
+    QCOMPARE(wanted.size(), ids.size());
+    QByteArray cipher;
+    QVERIFY(home.ctx->encrypt(&ids, "for some\n", &cipher));
+    QSet<QString> recipients;
+    const QByteArray packets = home.dir.gpg({QStringLiteral("--list-packets")}, cipher);
+    for (const QByteArray &line : packets.split('\n')) {
+        const qsizetype at = line.indexOf("keyid ");
+        if (line.startsWith(":pubkey enc packet:") && at > 0)
+            recipients.insert(QString::fromLatin1(line.mid(at + 6, 16)));
+    }
+    QCOMPARE(recipients, wanted);
+
+    // Export: one block per key, in list order, each as gpg itself armours that key.
+    QByteArray out;
+    QVERIFY(home.ctx->exportKeys(&ids, &out));
+    const QList<QByteArray> blocks = armourBlocks(out);
+    QCOMPARE(blocks.size(), fprs.size());
+    for (int i = 0; i < blocks.size(); ++i) {
+        QCOMPARE(fingerprintsIn(blocks[i]), QStringList{fprs[i]});
+        QCOMPARE(blocks[i], home.dir.gpg({QStringLiteral("--armor"), QStringLiteral("--export"), fprs[i]}));
+    }
+    QCOMPARE(out.size(), std::accumulate(blocks.cbegin(), blocks.cend(), qsizetype(0),
+                                         [](qsizetype n, const QByteArray &b) { return n + b.size(); }));
+
+    // Delete: exactly these keys go.
+    home.ctx->deleteKeys(&ids);
+    QStringList left;
+    for (const GpgKey &k : home.ctx->listKeys())
+        left << k.fpr;
+    QStringList expected = all;
+    for (const QString &fpr : fprs)
+        expected.removeAll(fpr);
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(left, expected);
+    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(answerer.prompts.isEmpty());
 }
 
 void TstGpgImportExport::exportSecretKey_data()

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "gpg/gpgcontext.h"
+#include "ui/busydialog.h"
 #include "ui/keys/keydetailsdialog.h"
 #include "ui/keys/keygendialog.h"
 #include "ui/keys/keyimportdetaildialog.h"
@@ -199,7 +200,7 @@ void KeyMgmt::exportKeyToFile()
 {
     QStringList checked = mKeyList->getChecked();
     QByteArray keyArray;
-    if (!mCtx->exportKeys(&checked, &keyArray))
+    if (!exportKeys(&checked, &keyArray))
         return;
 
     QString proposal = QStringLiteral("(") + checked.first() + QStringLiteral(")_pub.asc");
@@ -224,9 +225,17 @@ void KeyMgmt::exportKeyToClipboard()
 {
     QStringList checked = mKeyList->getChecked();
     QByteArray keyArray;
-    if (!mCtx->exportKeys(&checked, &keyArray))
+    if (!exportKeys(&checked, &keyArray))
         return;
     QApplication::clipboard()->setText(QString::fromLatin1(keyArray.constData()), QClipboard::Clipboard);
+}
+
+bool KeyMgmt::exportKeys(QStringList *uidList, QByteArray *keyArray)
+{
+    bool exported = false;
+    BusyDialog::runForKeys(this, mCtx, uidList->size(), tr("Exporting keys..."),
+                           [&] { exported = mCtx->exportKeys(uidList, keyArray); });
+    return exported;
 }
 
 void KeyMgmt::deleteSelectedKeys()
@@ -246,19 +255,18 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
     if (uidList->isEmpty())
         return;
 
+    // The names come from the context's cached listing: asking GnuPG key by key would keep
+    // the question away for long on many keys.
     QString keynames;
     for (const QString &uid : std::as_const(*uidList)) {
-        gpgme_key_t key = mCtx->getKeyDetails(uid);
-        if (!key)
+        const GpgKey key = mCtx->getKeyById(uid);
+        if (key.id.isEmpty())
             continue;
-        if (key->uids) {
-            // User ids are outside text: shown literally, never as markup.
-            keynames.append(QString::fromUtf8(key->uids->name).toHtmlEscaped());
-            keynames.append(QStringLiteral("<i> &lt;"));
-            keynames.append(QString::fromUtf8(key->uids->email).toHtmlEscaped());
-            keynames.append(QStringLiteral("&gt; </i><br/>"));
-        }
-        gpgme_key_unref(key);
+        // User ids are outside text: shown literally, never as markup.
+        keynames.append(key.name.toHtmlEscaped());
+        keynames.append(QStringLiteral("<i> &lt;"));
+        keynames.append(key.email.toHtmlEscaped());
+        keynames.append(QStringLiteral("&gt; </i><br/>"));
     }
 
     const int ret = QMessageBox::warning(
@@ -267,7 +275,7 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
             + tr("<br/>The action can not be undone."),
         QMessageBox::No | QMessageBox::Yes, QMessageBox::NoButton);
     if (ret == QMessageBox::Yes)
-        mCtx->deleteKeys(uidList);
+        BusyDialog::runForKeys(this, mCtx, uidList->size(), tr("Deleting keys..."), [&] { mCtx->deleteKeys(uidList); });
 }
 
 void KeyMgmt::generateKeyDialog()

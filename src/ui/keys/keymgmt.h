@@ -55,6 +55,8 @@ private:
     void createMenus();
     void createToolBars();
     void deleteKeysWithWarning(QStringList *uidList);
+    // The context's export, off the GUI thread for many keys.
+    bool exportKeys(QStringList *uidList, QByteArray *keyArray);
     QWidget *dialogParent();
 
     GpgME::GpgContext *mCtx;
