@@ -921,6 +921,14 @@ Schwach -&gt; Stark</translation>
         <source>Deleting keys...</source>
         <translation>Schlüssel werden gelöscht ...</translation>
     </message>
+    <message>
+        <source>&lt;br/&gt;&lt;b&gt;These keys are key pairs; their private keys are deleted with them:&lt;/b&gt;&lt;br/&gt;</source>
+        <translation>&lt;br/&gt;&lt;b&gt;Diese Schlüssel sind Schlüsselpaare; ihre privaten Schlüssel werden mit gelöscht:&lt;/b&gt;&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>Messages encrypted to them can no longer be read.&lt;br/&gt;</source>
+        <translation>An sie verschlüsselte Nachrichten können danach nicht mehr gelesen werden.&lt;br/&gt;</translation>
+    </message>
 </context>
 <context>
     <name>KeyServerImportDialog</name>
@@ -1457,6 +1465,26 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Encrypt/Decrypt File</source>
         <translation>Datei ver-/entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypted for 1 key</source>
+        <translation>Für 1 Schlüssel verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1 keys</source>
+        <translation>Für %1 Schlüssel verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Signed by 1 key</source>
+        <translation>Mit 1 Schlüssel signiert</translation>
+    </message>
+    <message>
+        <source>Signed by %1 keys</source>
+        <translation>Mit %1 Schlüsseln signiert</translation>
+    </message>
+    <message>
+        <source>Decrypted</source>
+        <translation>Entschlüsselt</translation>
     </message>
 </context>
 <context>

@@ -540,6 +540,11 @@ void MainWindow::disableTabActions(int number)
         act->setEnabled(on);
 }
 
+void MainWindow::showDone(const QString &text)
+{
+    statusBar()->showMessage(text, 5000);
+}
+
 void MainWindow::setStatusBarText(const QString &text)
 {
     statusBar()->showMessage(text, 20000);
@@ -754,8 +759,10 @@ void MainWindow::encrypt()
     bool encrypted = false;
     BusyDialog::runForKeys(this, m_ctx, keys.size(), tr("Encrypting..."),
                            [&] { encrypted = m_ctx->encrypt(&keys, in, &out); });
-    if (encrypted)
+    if (encrypted) {
         replaceText(&in, &out, QStringConverter::Latin1);
+        showDone(keys.size() == 1 ? tr("Encrypted for 1 key") : tr("Encrypted for %1 keys").arg(keys.size()));
+    }
 }
 
 void MainWindow::replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding)
@@ -781,8 +788,10 @@ void MainWindow::sign()
         WaitCursor wait;
         signedText = m_ctx->sign(&keys, in, &out);
     }
-    if (signedText)
+    if (signedText) {
         replaceText(&in, &out, QStringConverter::Utf8);
+        showDone(keys.size() == 1 ? tr("Signed by 1 key") : tr("Signed by %1 keys").arg(keys.size()));
+    }
 }
 
 void MainWindow::decrypt()
@@ -802,6 +811,7 @@ void MainWindow::decrypt()
         return;
     mimeStep(&out);
     replaceText(&text, &out, QStringConverter::Utf8);
+    showDone(tr("Decrypted"));
     if (!signedBy.isEmpty())
         showVerifyNotification(&signedBy);
 }

@@ -108,6 +108,8 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // Says in the status bar, for a few seconds, what an operation did.
+    void showDone(const QString &text);
     // Replaces the current tab's text with OUT decoded up to its first zero byte; empties IN and OUT.
     void replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding);
     // Replaces the current page's verification bar: for the signatures found while decrypting

@@ -452,6 +452,9 @@ void TestKeyMgmt::deleteKeys()
     QCOMPARE(box.text, QStringLiteral("<b>Are you sure that you want to delete the following keys?.</b><br/><br/>"
                                       "Edwin Edwards<i> &lt;edwin@keymgmt.test&gt; </i><br/>"
                                       "J\u00fcrgen M\u00fcller<i> &lt;juergen@keymgmt.test&gt; </i><br/>"
+                                      "<br/><b>These keys are key pairs; their private keys are deleted with them:</b><br/>"
+                                      "<i>Edwin Edwards &lt;edwin@keymgmt.test&gt;</i><br/>"
+                                      "Messages encrypted to them can no longer be read.<br/>"
                                       "<br/>The action can not be undone."));
     const QStringList expected = yes ? QStringList{Rita} : QStringList{Edwin, Juergen, Rita};
     QCOMPARE(rowIds(f.list()), expected);

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,6 +37,11 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent)
     createToolBars();
     if (parent)
         connect(this, SIGNAL(statusBarChanged(QString)), parent, SLOT(setStatusBarText(QString)));
+    // Shown here too: this window is where the user looks while managing keys.
+    connect(this, &KeyMgmt::statusBarChanged, this, [this](const QString &text) {
+        statusBar()->showMessage(text, 20000);
+    });
+    statusBar()->setObjectName(QStringLiteral("keyMgmtStatusBar"));
 
     Settings settings;
     settings.sync();
@@ -269,11 +275,28 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
         keynames.append(QStringLiteral("&gt; </i><br/>"));
     }
 
+    // Deleting a private key loses every message encrypted to it: say which ones, and make
+    // No the answer that Return gives.
+    QString keyPairs;
+    for (const QString &uid : std::as_const(*uidList)) {
+        const GpgKey key = mCtx->getKeyById(uid);
+        if (!key.privkey)
+            continue;
+        keyPairs.append(QStringLiteral("<i>"));
+        keyPairs.append(key.name.isEmpty() ? key.id : key.name.toHtmlEscaped());
+        if (!key.email.isEmpty())
+            keyPairs.append(QStringLiteral(" &lt;") + key.email.toHtmlEscaped() + QStringLiteral("&gt;"));
+        keyPairs.append(QStringLiteral("</i><br/>"));
+    }
+    if (!keyPairs.isEmpty())
+        keyPairs = tr("<br/><b>These keys are key pairs; their private keys are deleted with them:</b><br/>")
+            + keyPairs + tr("Messages encrypted to them can no longer be read.<br/>");
+
     const int ret = QMessageBox::warning(
         this, tr("Deleting Keys"),
-        tr("<b>Are you sure that you want to delete the following keys?.</b><br/><br/>") + keynames
+        tr("<b>Are you sure that you want to delete the following keys?.</b><br/><br/>") + keynames + keyPairs
             + tr("<br/>The action can not be undone."),
-        QMessageBox::No | QMessageBox::Yes, QMessageBox::NoButton);
+        QMessageBox::No | QMessageBox::Yes, keyPairs.isEmpty() ? QMessageBox::NoButton : QMessageBox::No);
     if (ret == QMessageBox::Yes)
         BusyDialog::runForKeys(this, mCtx, uidList->size(), tr("Deleting keys..."), [&] { mCtx->deleteKeys(uidList); });
 }
