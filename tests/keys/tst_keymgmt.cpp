@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <functional>
@@ -177,6 +178,8 @@ private slots:
     void exportToClipboard();
     void deleteKeys_data();
     void deleteKeys();
+    void deleteQuestionOnManyKeysFitsTheScreen_data();
+    void deleteQuestionOnManyKeysFitsTheScreen();
     void geometry_data();
     void geometry();
     void showsDetailsOfFirstSelected();
@@ -461,6 +464,55 @@ void TestKeyMgmt::deleteKeys()
     QCOMPARE(rowIds(&other), expected);
     const QByteArray secrets = f.dir.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys")});
     QCOMPARE(secrets.contains(Edwin.toLatin1()), !yes);
+}
+
+void TestKeyMgmt::deleteQuestionOnManyKeysFitsTheScreen_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
+// 40 keys name more lines than half the (offscreen) screen holds: the list scrolls inside the
+// question, whose buttons stay on the screen, and the question still names every key.
+void TestKeyMgmt::deleteQuestionOnManyKeysFitsTheScreen()
+{
+    QFETCH(bool, yes);
+    Fixture f({QStringLiteral("many_40_pub.asc"), QStringLiteral("keymgmt_rita_public.asc")});
+    QStringList many;
+    for (const QString &id : rowIds(f.list())) {
+        if (id != Rita) {
+            check(f.list(), id);
+            many << id;
+        }
+    }
+    QCOMPARE(many.size(), 40);
+    f.window->show();
+
+    bool onScreen = false;
+    QString listed;
+    arm(f.alive, [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box)
+            return false;
+        const QRect screen = box->screen()->availableGeometry();
+        QAbstractButton *answer = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
+        const QRect button(answer->mapToGlobal(QPoint(0, 0)), answer->size());
+        onScreen = screen.contains(button) && box->frameGeometry().height() <= screen.height() * 3 / 4;
+        if (auto *text = box->findChild<QTextBrowser *>())
+            listed = text->toPlainText();
+        answer->click();
+        return true;
+    });
+    action(f.window.get(), "deleteCheckedKeysAct")->trigger();
+
+    QVERIFY(onScreen);
+    QVERIFY2(listed.startsWith(QStringLiteral("Are you sure that you want to delete the following keys?.")), qPrintable(listed));
+    QVERIFY(listed.trimmed().endsWith(QStringLiteral("The action can not be undone.")));
+    for (int i = 1; i <= 40; ++i)
+        QVERIFY2(listed.contains(QStringLiteral("Many %1 <many%1@example.org>").arg(i, 2, 10, QLatin1Char('0'))),
+                 qPrintable(listed));
+    QCOMPARE(rowIds(f.list()), yes ? QStringList{Rita} : QStringList(many) << Rita);
 }
 
 void TestKeyMgmt::geometry_data()
