@@ -21,6 +21,9 @@ using namespace MwTest;
 
 namespace {
 
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
 QMenu *menuNamed(const QMainWindow *w, const QString &title)
 {
     const QList<QAction *> entries = w->menuBar()->actions();
@@ -67,18 +70,6 @@ void chooseLanguage(SettingsDialog *dialog, const QString &name)
     const int index = combo->findText(name);
     QVERIFY2(index >= 0, qPrintable(name));
     combo->setCurrentIndex(index);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool placeGerman(const TestAppDir &dir)

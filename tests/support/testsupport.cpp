@@ -110,6 +110,18 @@ QString fixturePath(const QString &name)
     return QStringLiteral(ZORVANE_TEST_FIXTURES "/") + name;
 }
 
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray readFixture(const QString &name)
 {
     QFile f(fixturePath(name));

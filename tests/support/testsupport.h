@@ -41,6 +41,10 @@ namespace TestSupport {
 QString fixturePath(const QString &name);
 QByteArray readFixture(const QString &name);
 
+// Whole-file helpers for tests that look at or prepare files the program reads and writes.
+bool writeFile(const QString &path, const QByteArray &content);
+QByteArray readFile(const QString &path);
+
 // Arms a handler for the next modal dialog: it is polled for while the caller goes on (so
 // arm it, then trigger the action that opens the dialog). The handler gets the active modal
 // widget and returns true when it has dealt with it; otherwise polling continues.
