@@ -4,7 +4,6 @@
 #include "core/appdir.h"
 #include "core/gpghome.h"
 #include "gpg/gpgcontext.h"
-#include "benchutil.h"
 #include "testsupport.h"
 
 #include "benchutil.h"
@@ -24,11 +23,6 @@
 
 namespace {
 
-using Bench::currentMemory;
-using Bench::peakMemory;
-using Bench::resetPeakMemory;
-using Bench::runGpg;
-
 const QString dataDir = qEnvironmentVariable("ZORVANE_BENCH_DATA", QStringLiteral(ZORVANE_BENCH_DATA));
 constexpr int Runs = 3;
 
@@ -38,22 +32,6 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-<<<<<<< HEAD
-void useAppDir(const QString &app)
-{
-    QDir().mkpath(app + QStringLiteral("/bin"));
-    QFile::link(QStringLiteral(ZORVANE_GPG), app + QStringLiteral("/bin/gpg"));
-    GpgHome::prepare(app + QStringLiteral("/keydb"));
-    AppDir::setPath(app);
-    qunsetenv("GPG_AGENT_INFO");
-    qputenv("GNUPGHOME", QFile::encodeName(app + QStringLiteral("/keydb")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, app);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-}
-
-// The two passes of the listing, as gpg itself makes them: public keys in order, then the ids
-// that have a secret part.
-=======
 // Peak resident memory since the last reset, in bytes (Linux).
 void resetPeakMemory()
 {
@@ -111,7 +89,6 @@ QByteArray runGpg(const QString &keydb, const QStringList &args, const QByteArra
 
 // Two passes, as gpg itself lists them: public keys in order, then the ids that
 // have a secret part.
->>>>>>> main
 QStringList referenceListing(const QString &keydb)
 {
     const QByteArray pub = runGpg(keydb, {QStringLiteral("--with-colons"), QStringLiteral("--list-keys")}, {}, nullptr);
