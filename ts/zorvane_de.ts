@@ -530,6 +530,10 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
         <source>Couldn't open %1 for writing</source>
         <translation>%1 konnte nicht zum Schreiben geöffnet werden</translation>
     </message>
+    <message>
+        <source>dd. MMM. yyyy</source>
+        <translation>dd. MMM yyyy</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenDialog</name>
@@ -1055,6 +1059,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>The keyserver's answer held no matching key.</source>
         <translation>Die Antwort des Schlüsselservers enthielt keinen passenden Schlüssel.</translation>
+    </message>
+    <message>
+        <source>dd. MMM. yyyy</source>
+        <translation>dd. MMM yyyy</translation>
     </message>
 </context>
 <context>
