@@ -1332,12 +1332,14 @@ void GpgContext::deleteKeys(QStringList *uidList)
                 fprs.append(keyList.at(index).fpr);
             }
         }
+        // GnuPG looks each key up in the whole keyring, so thousands take minutes: no time limit
+        // (in batch mode it never waits for an answer).
         constexpr qsizetype Chunk = 2000; // fingerprints per command line
         for (qsizetype from = 0; from < fprs.size(); from += Chunk) {
             const QStringList part = fprs.mid(from, Chunk);
             runGpg(QStringList{QStringLiteral("--yes"), QStringLiteral("--delete-secret-and-public-keys"),
                                QStringLiteral("--")} + part,
-                   nullptr, nullptr, 30000 + 20 * int(part.size()));
+                   nullptr, nullptr, -1);
         }
         for (const QString &uid : std::as_const(others)) {
             gpgme_key_t key = firstPublicKey(uid);

@@ -107,17 +107,26 @@ void TestSettingsMainWindow::settingsActionOpensTheDialog()
     QVERIFY(act->isEnabled());
     QWidget *parent = nullptr;
     bool seen = false;
+    QStringList servers;
+    int selected = -2;
     TestSupport::onNextModal([&](QWidget *modal) {
         if (!qobject_cast<SettingsDialog *>(modal))
             return false;
         seen = true;
         parent = modal->parentWidget();
+        auto *combo = modal->findChild<QComboBox *>(QStringLiteral("keyServerComboBox"));
+        for (int i = 0; i < combo->count(); ++i)
+            servers << combo->itemText(i);
+        selected = combo->currentIndex();
         modal->close();
         return true;
     });
     act->trigger();
     QVERIFY(seen);
     QCOMPARE(parent, static_cast<QWidget *>(w.get()));
+    // First opening: the built-in servers the window stored at its start, the first selected.
+    QCOMPARE(servers, SettingsDefaults::keyServerList());
+    QCOMPARE(selected, 0);
 }
 
 void TestSettingsMainWindow::appearanceAfterDialog_data()
