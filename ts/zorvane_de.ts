@@ -530,6 +530,12 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
         <source>Couldn't open %1 for writing</source>
         <translation>%1 konnte nicht zum Schreiben geöffnet werden</translation>
     </message>
+    <message>
+        <source>Couldn't write %1:
+%2</source>
+        <translation>%1 konnte nicht geschrieben werden:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenDialog</name>
@@ -1648,6 +1654,12 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>%1 is not a text file, so the editor does not open it.
+"Encrypt File" encrypts and decrypts files of any kind.</source>
+        <translation>%1 ist keine Textdatei, daher öffnet der Editor sie nicht.
+„Datei verschlüsseln“ ver- und entschlüsselt Dateien jeder Art.</translation>
     </message>
 </context>
 <context>

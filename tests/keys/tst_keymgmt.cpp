@@ -11,6 +11,7 @@
 #include "ui/editor/textedit.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -173,6 +174,8 @@ private slots:
     void importFromUnreadableFile();
     void importFromClipboard();
     void exportCheckedToFile();
+    void exportToFileFailureKeepsOldFile_data();
+    void exportToFileFailureKeepsOldFile();
     void exportWithNothingChecked_data();
     void exportWithNothingChecked();
     void exportToClipboard();
@@ -377,6 +380,74 @@ void TestKeyMgmt::exportCheckedToFile()
     QVERIFY(cancelled.seen);
     QCOMPARE(status.size(), 1);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("two.asc")});
+}
+
+void TestKeyMgmt::exportToFileFailureKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("target");  // relative to a scratch folder
+    QTest::addColumn<qint64>("sizeLimit"); // 0: no limit
+    QTest::addColumn<QString>("textStart");
+
+    QTest::newRow("full disk") << "backup.asc" << qint64(200) << "Couldn't write ";
+    QTest::newRow("folder does not exist") << "gone/backup.asc" << qint64(0) << "Couldn't open ";
+}
+
+void TestKeyMgmt::exportToFileFailureKeepsOldFile()
+{
+    QFETCH(QString, target);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(QString, textStart);
+
+    Fixture f({QStringLiteral("keymgmt_rita_public.asc")});
+    check(f.list(), Rita);
+    QSignalSpy status(f.window.get(), &KeyMgmt::statusBarChanged);
+    QTemporaryDir out;
+    const QString path = out.filePath(target);
+    const QByteArray old("an older backup\n");
+    if (QFileInfo(path).dir().exists()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+
+    FileDialogSeen dialog;
+    answerFileDialog(f.alive, path, &dialog);
+    auto box = std::make_shared<TestSupport::SeenBox>();
+    arm(f.alive, [box](QWidget *w) {
+        auto *mb = qobject_cast<QMessageBox *>(w);
+        if (!mb)
+            return false;
+        // The file dialog's question before it replaces the old backup.
+        if (QAbstractButton *yes = mb->button(QMessageBox::Yes)) {
+            yes->click();
+            return false;
+        }
+        box->seen = true;
+        box->title = mb->windowTitle();
+        box->text = mb->text();
+        box->icon = mb->icon();
+        mb->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    {
+        std::unique_ptr<TestSupport::FileSizeLimit> limit;
+        if (sizeLimit)
+            limit = std::make_unique<TestSupport::FileSizeLimit>(sizeLimit);
+        f.window->findChild<QAction *>(QStringLiteral("exportKeyToFileAct"))->trigger();
+    }
+    QVERIFY(dialog.seen);
+    QVERIFY(box->seen);
+    QCOMPARE(box->title, QStringLiteral("Export error"));
+    QCOMPARE(box->icon, QMessageBox::Critical);
+    QVERIFY2(box->text.startsWith(textStart + path), qPrintable(box->text));
+    QVERIFY2(box->text.count(QLatin1Char('\n')) == 1 && !box->text.endsWith(QLatin1Char('\n')), qPrintable(box->text));
+    QCOMPARE(status.size(), 0);
+    if (QFileInfo(path).dir().exists()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+    }
 }
 
 void TestKeyMgmt::exportWithNothingChecked_data()

@@ -93,3 +93,42 @@ private:
 };
 
 } // namespace TestSupport
+
+namespace TestSupport {
+
+// While it lives, no file this process writes may grow beyond BYTES: a full disk, without
+// root or a small filesystem. Writes past the limit fail with EFBIG (SIGXFSZ is ignored).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    quint64 m_oldSoft = 0; // may be RLIM_INFINITY
+    bool m_set = false;
+};
+
+// A folder this process may not write into, holding FILENAME with CONTENT, which it may write
+// (a shared file in someone else's folder). Root writes into any folder, so when the tests run
+// as root the folder is checked while a WithoutRootRights lives.
+QString makeReadOnlyFolderWithWritableFile(const QString &base, const QString &fileName,
+                                           const QByteArray &content);
+
+// While it lives, the process acts with an ordinary user's rights if it runs as root; otherwise
+// it does nothing. Keep it around the one call under test: GnuPG homes are root's.
+class WithoutRootRights
+{
+public:
+    WithoutRootRights();
+    ~WithoutRootRights();
+    WithoutRootRights(const WithoutRootRights &) = delete;
+    WithoutRootRights &operator=(const WithoutRootRights &) = delete;
+
+private:
+    bool m_dropped = false;
+};
+
+} // namespace TestSupport

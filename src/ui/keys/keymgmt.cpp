@@ -20,7 +20,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QGridLayout>
@@ -269,11 +268,7 @@ void KeyMgmt::exportKeyToFile()
         this, tr("Export Key To File"), proposal, tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"));
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    file.write(keyArray);
-    if (!file.commit())
+    if (!KeyDetailsDialog::saveExport(this, fileName, keyArray))
         return;
     emit statusBarChanged(tr("key(s) exported"));
 }
