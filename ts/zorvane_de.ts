@@ -544,6 +544,10 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
         <translation>%1 konnte nicht geschrieben werden:
 %2</translation>
     </message>
+    <message>
+        <source>dd. MMM. yyyy</source>
+        <translation>dd. MMM yyyy</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenDialog</name>
@@ -1083,6 +1087,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>The keyserver's answer held no matching key.</source>
         <translation>Die Antwort des Schlüsselservers enthielt keinen passenden Schlüssel.</translation>
+    </message>
+    <message>
+        <source>dd. MMM. yyyy</source>
+        <translation>dd. MMM yyyy</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,7 +24,9 @@ namespace {
 
 QString keyDate(long seconds)
 {
-    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds), QStringLiteral("dd. MMM. yyyy"));
+    // The format is translated: German abbreviations end in a dot of their own.
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds),
+                              QCoreApplication::translate("KeyDetailsDialog", "dd. MMM. yyyy"));
 }
 
 QLabel *selectableLabel(const QString &text)
