@@ -296,8 +296,7 @@ bool FileOperation::run()
 {
     m_outcome = Done;
     m_error = 0;
-    m_recipientKeyId.clear();
-    m_recipientStatus = 0;
+    m_decryptErrorText.clear();
     m_unsupportedAlgorithm.clear();
     m_writeFailed = m_readFailed = false;
     if (!m_input.isOpen() || !m_output) {
@@ -378,14 +377,11 @@ bool FileOperation::run()
     } else if (err) {
         m_outcome = EngineFailed;
         m_error = err;
+        GpgContext::checkErr(err);
         if (!m_encrypt) {
             gpgme_decrypt_result_t result = gpgme_op_decrypt_result(ctx);
-            if (result && result->recipients) {
-                m_recipientKeyId = QString::fromLatin1(result->recipients->keyid);
-                m_recipientStatus = result->recipients->status;
-            }
+            m_decryptErrorText = GpgContext::decryptErrorText(err, result ? result->recipients : nullptr);
         }
-        GpgContext::checkErr(err);
     }
     if (ctx)
         gpgme_release(ctx);

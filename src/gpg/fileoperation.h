@@ -71,9 +71,8 @@ public:
     Outcome outcome() const { return m_outcome; }
     gpgme_error_t error() const { return m_error; }
     QString fileErrorString() const { return m_fileError; }
-    // A failed decryption's first recipient (its key id and GnuPG's status for it), when named.
-    QString recipientKeyId() const { return m_recipientKeyId; }
-    gpgme_error_t recipientStatus() const { return m_recipientStatus; }
+    // The text for a failed decryption's "Error decrypting:" box, as text decryption words it.
+    QString decryptErrorText() const { return m_decryptErrorText; }
     // The algorithm GnuPG does not support, when decryption stopped for that reason.
     QString unsupportedAlgorithm() const { return m_unsupportedAlgorithm; }
     qint64 inputSize() const { return m_inputSize; }
@@ -116,8 +115,7 @@ private:
     Outcome m_outcome = Done;
     gpgme_error_t m_error = 0;
     QString m_fileError;
-    QString m_recipientKeyId;
-    gpgme_error_t m_recipientStatus = 0;
+    QString m_decryptErrorText;
     QString m_unsupportedAlgorithm;
     QThread *m_thread = nullptr;
 };

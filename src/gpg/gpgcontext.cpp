@@ -742,6 +742,19 @@ void SignedMessage::clear()
     message.clear();
 }
 
+QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_recipient_t recipient)
+{
+    QString text = gpgErrString(err) + QStringLiteral("<br>");
+    const gpgme_err_code_t code = gpgme_err_code(err);
+    // GPGME reports a message for none of our secret keys as "No secret key" these days.
+    if ((code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY) && recipient) {
+        checkErr(recipient->status);
+        text += gpgErrString(recipient->status) + QStringLiteral("<br>");
+        text += tr("<br>No private key with id %1 present in keyring").arg(QString::fromLatin1(recipient->keyid));
+    }
+    return text;
+}
+
 bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, SignedMessage *signedBy)
 {
     const QMutexLocker lock(&engineMutex);
@@ -787,22 +800,9 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Sign
         }
     }
 
-    const gpgme_err_code_t code = gpgme_err_code(lastError);
     if (dataIn && dataOut) {
-        // GPGME reports a message for none of our secret keys as "No secret key" these days.
-        if (code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY) {
-            errorText += gpgErrString(lastError) + QStringLiteral("<br>");
-            gpgme_decrypt_result_t result = gpgme_op_decrypt_result(context);
-            if (result && result->recipients) {
-                checkErr(result->recipients->status);
-                errorText += gpgErrString(result->recipients->status) + QStringLiteral("<br>");
-                errorText += tr("<br>No private key with id %1 present in keyring")
-                                 .arg(QString::fromLatin1(result->recipients->keyid));
-            }
-        } else {
-            errorText += gpgErrString(lastError) + QStringLiteral("<br>");
-        }
-
+        gpgme_decrypt_result_t result = gpgme_op_decrypt_result(context);
+        errorText = decryptErrorText(lastError, result ? result->recipients : nullptr);
         if (!lastError) {
             gpgme_decrypt_result_t result = gpgme_op_decrypt_result(context);
             if (result && result->unsupported_algorithm) {
@@ -811,7 +811,7 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Sign
             }
         }
     } else {
-        errorText += gpgErrString(lastError) + QStringLiteral("<br>");
+        errorText = decryptErrorText(lastError, nullptr);
     }
 
     const gpgme_err_code_t finalCode = gpgme_err_code(lastError);

@@ -356,11 +356,5 @@ void FileEncryptionDialog::showDecryptError(const GpgME::FileOperation &op)
         QMessageBox::critical(this, tr("Unsupported algorithm"), op.unsupportedAlgorithm());
         return;
     }
-    const gpgme_err_code_t code = gpgme_err_code(op.error());
-    QString text = GpgME::GpgContext::gpgErrString(op.error()) + QStringLiteral("<br>");
-    if ((code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY) && !op.recipientKeyId().isEmpty()) {
-        text += GpgME::GpgContext::gpgErrString(op.recipientStatus()) + QStringLiteral("<br>");
-        text += tr("<br>No private key with id %1 present in keyring").arg(op.recipientKeyId());
-    }
-    QMessageBox::critical(this, tr("Error decrypting:"), text);
+    QMessageBox::critical(this, tr("Error decrypting:"), op.decryptErrorText());
 }
