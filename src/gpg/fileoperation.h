@@ -53,6 +53,12 @@ public:
     // content that is already compressed is stored as it is.
     void setEncrypt(const QStringList &keyIds, bool armor);
     void setDecrypt();
+    enum Compression {
+        CompressUnlessCompressed, // the default: content already compressed is stored as it is
+        NeverCompress,
+        AlwaysCompress,
+    };
+    void setCompression(Compression compression);
 
     // Runs the operation in the calling thread; true when the output is ready to commit.
     bool run();
@@ -77,7 +83,10 @@ public:
     QString unsupportedAlgorithm() const { return m_unsupportedAlgorithm; }
     qint64 inputSize() const { return m_inputSize; }
     // Whether the encryption stores the content uncompressed.
-    bool storesUncompressed() const { return m_noCompress; }
+    bool storesUncompressed() const
+    {
+        return m_compression == NeverCompress || (m_compression == CompressUnlessCompressed && m_noCompress);
+    }
 
     // True when HEAD, the first bytes of a file, starts one of the common compressed formats
     // (pictures, archives, compressed streams, audio and video containers).
@@ -102,6 +111,7 @@ private:
     bool m_encrypt = true;
     bool m_armor = true;
     bool m_noCompress = false;
+    Compression m_compression = CompressUnlessCompressed;
     QStringList m_keyIds;
     QFile m_input;
     std::unique_ptr<QSaveFile> m_output;
