@@ -211,6 +211,7 @@ void FileEncryptionDialog::hideKeyList()
 void FileEncryptionDialog::reject()
 {
     if (m_running) {
+        m_cancelRequested = true;
         m_running->cancel();
         return;
     }
@@ -313,7 +314,10 @@ bool FileEncryptionDialog::runOperation(GpgME::FileOperation *op, const QString 
     QEventLoop loop;
     connect(op, &GpgME::FileOperation::progress, &progress, showFigures);
     connect(op, &GpgME::FileOperation::finished, &loop, &QEventLoop::quit);
-    connect(&progress, &QProgressDialog::canceled, op, &GpgME::FileOperation::cancel);
+    connect(&progress, &QProgressDialog::canceled, op, [this, op] {
+        m_cancelRequested = true;
+        op->cancel();
+    });
 
     QTimer showTimer;
     showTimer.setSingleShot(true);
@@ -327,6 +331,7 @@ bool FileEncryptionDialog::runOperation(GpgME::FileOperation *op, const QString 
     });
 
     m_running = op;
+    m_cancelRequested = false;
     m_fileBox->setEnabled(false);
     m_keyList->setEnabled(false);
     m_buttonBox->setEnabled(false);
@@ -346,6 +351,12 @@ bool FileEncryptionDialog::runOperation(GpgME::FileOperation *op, const QString 
     if (m_encryptRadio) {
         m_encryptRadio->setEnabled(true);
         m_decryptRadio->setEnabled(true);
+    }
+    // A Cancel that came while the last figures were on their way still wins: the user saw the
+    // operation running when asking to stop it.
+    if (m_cancelRequested) {
+        op->discard();
+        return false;
     }
     return op->outcome() == GpgME::FileOperation::Done;
 }
