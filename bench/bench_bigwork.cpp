@@ -74,6 +74,14 @@ QString makeText(qsizetype bytes)
 
 struct Measure {
     QList<double> seconds, gpgSeconds, ratio, memory;
+    // One run that took S against gpg's G, adding MEM times the text.
+    void add(double s, double g, double mem = 0)
+    {
+        seconds << s;
+        gpgSeconds << g;
+        ratio << s / g;
+        memory << mem;
+    }
 };
 
 // Times F (the event queue drained, so the window has caught up), and the memory it adds.
@@ -128,33 +136,23 @@ void benchText(MainWindow *w, const QString &keydb, const QString &ownerId, cons
                                                      QStringLiteral("always"), QStringLiteral("-r"), ownerFpr,
                                                      QStringLiteral("--encrypt")},
                                              bytes, &g);
-            Measure &enc = all[QStringLiteral("Encrypt")][mb];
-            const double e = timed([&] { action(w, "encryptAct")->trigger(); }, &mem, size);
-            enc.seconds << e;
-            enc.gpgSeconds << g;
-            enc.ratio << e / g;
-            enc.memory << mem;
+            // One run of an action against gpg's run G.
+            const auto measure = [&](const QString &op, const char *act) {
+                const double s = timed([&] { action(w, act)->trigger(); }, &mem, size);
+                all[op][mb].add(s, g, mem);
+            };
+            measure(QStringLiteral("Encrypt"), "encryptAct");
 
             runGpg(keydb, {QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"), QStringLiteral("--passphrase"),
                            OwnerPassword, QStringLiteral("--decrypt")},
                    cipher, &g);
-            Measure &dec = all[QStringLiteral("Decrypt")][mb];
-            const double d = timed([&] { action(w, "decryptAct")->trigger(); }, &mem, size);
-            dec.seconds << d;
-            dec.gpgSeconds << g;
-            dec.ratio << d / g;
-            dec.memory << mem;
+            measure(QStringLiteral("Decrypt"), "decryptAct");
             intact = intact && edit->curTextPage()->document()->characterCount() == text.size() + 1;
 
             runGpg(keydb, {QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"), QStringLiteral("--passphrase"),
                            OwnerPassword, QStringLiteral("--local-user"), ownerFpr, QStringLiteral("--clearsign")},
                    bytes, &g);
-            Measure &sig = all[QStringLiteral("Sign")][mb];
-            const double s = timed([&] { action(w, "signAct")->trigger(); }, &mem, size);
-            sig.seconds << s;
-            sig.gpgSeconds << g;
-            sig.ratio << s / g;
-            sig.memory << mem;
+            measure(QStringLiteral("Sign"), "signAct");
         }
         std::printf("  %d MB done\n", mb);
         std::fflush(stdout);
@@ -209,17 +207,13 @@ void benchKeys(MainWindow *w, const QString &keydb)
                    "A short note for many.\n", &g);
             const double e = timed([&] { action(w, "encryptAct")->trigger(); }, nullptr, 1);
             right = right && edit->curTextPage()->toPlainText().startsWith(QLatin1String("-----BEGIN PGP MESSAGE"));
-            enc.ratio << e / g;
-            enc.seconds << e;
-            enc.gpgSeconds << g;
+            enc.add(e, g);
 
             mgmt->keyList()->setChecked(ids);
             runGpg(keydb, QStringList{QStringLiteral("--armor"), QStringLiteral("--export")} + fprs, {}, &g);
             const double x = timed([&] { action(mgmt, "exportKeyToClipboardAct")->trigger(); }, nullptr, 1);
             right = right && QApplication::clipboard()->text().count(QLatin1String("-----BEGIN PGP PUBLIC KEY BLOCK")) == count;
-            exp.ratio << x / g;
-            exp.seconds << x;
-            exp.gpgSeconds << g;
+            exp.add(x, g);
 
             // Until the question shows; it is answered No.
             runGpg(keydb, QStringList{QStringLiteral("--with-colons"), QStringLiteral("--list-keys")} + fprs, {}, &g);
@@ -236,9 +230,7 @@ void benchKeys(MainWindow *w, const QString &keydb)
             t.start();
             action(mgmt, "deleteCheckedKeysAct")->trigger();
             right = right && shown > 0;
-            del.ratio << shown / g;
-            del.seconds << shown;
-            del.gpgSeconds << g;
+            del.add(shown, g);
         }
         std::printf("%5lld keys: Encrypt %s s, gpg %s s, ratio %s (target <= 2)\n", static_cast<long long>(count),
                     qPrintable(spread(enc.seconds)), qPrintable(spread(enc.gpgSeconds)), qPrintable(spread(enc.ratio)));

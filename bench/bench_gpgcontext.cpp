@@ -6,6 +6,8 @@
 #include "gpg/gpgcontext.h"
 #include "testsupport.h"
 
+#include "benchutil.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,18 +64,6 @@ qint64 currentMemory()
     return 0;
 }
 
-void useAppDir(const QString &app)
-{
-    QDir().mkpath(app + QStringLiteral("/bin"));
-    QFile::link(QStringLiteral(ZORVANE_GPG), app + QStringLiteral("/bin/gpg"));
-    GpgHome::prepare(app + QStringLiteral("/keydb"));
-    AppDir::setPath(app);
-    qunsetenv("GPG_AGENT_INFO");
-    qputenv("GNUPGHOME", QFile::encodeName(app + QStringLiteral("/keydb")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, app);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-}
-
 QByteArray runGpg(const QString &keydb, const QStringList &args, const QByteArray &input, double *seconds)
 {
     QProcess gpg;
@@ -97,7 +87,7 @@ QByteArray runGpg(const QString &keydb, const QStringList &args, const QByteArra
     return out;
 }
 
-// The design's two passes, as gpg itself lists them: public keys in order, then the ids that
+// Two passes, as gpg itself lists them: public keys in order, then the ids that
 // have a secret part.
 QStringList referenceListing(const QString &keydb)
 {
@@ -122,7 +112,7 @@ QStringList referenceListing(const QString &keydb)
 void benchListKeys()
 {
     QTemporaryDir dir;
-    useAppDir(dir.path());
+    Bench::useAppDir(dir.path());
     const QString keydb = dir.path() + QStringLiteral("/keydb");
     QProcess tar;
     tar.start(QStringLiteral("tar"), {QStringLiteral("xzf"), dataDir + QStringLiteral("/gnupg-home-10000.tar.gz"),
@@ -170,7 +160,7 @@ void benchListKeys()
 void benchTextCrypto()
 {
     QTemporaryDir dir;
-    useAppDir(dir.path());
+    Bench::useAppDir(dir.path());
     const QString keydb = dir.path() + QStringLiteral("/keydb");
     // A passwordless pair keeps the figures free of any question.
     QProcess gen;

@@ -1,18 +1,16 @@
 // One keystroke in the key list's filter field on the 10,001-key home: the time from the key
 // press until the table has been laid out and painted again, interleaved with gpg looking
 // the same text up in the keyring (gpg --list-keys TEXT) as a reference. Prints figures.
-#include "core/appdir.h"
+#include "benchutil.h"
+
 #include "core/gpghome.h"
 #include "gpg/gpgcontext.h"
 #include "ui/keys/keylist.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,30 +20,7 @@
 
 namespace {
 
-const QString dataDir = qEnvironmentVariable("ZORVANE_BENCH_DATA", QStringLiteral(ZORVANE_BENCH_DATA));
 constexpr int Runs = 7;
-
-struct Figures {
-    double min, median, max;
-};
-
-Figures figures(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? Figures{0, 0, 0} : Figures{v.first(), v[v.size() / 2], v.last()};
-}
-
-void useAppDir(const QString &app)
-{
-    QDir().mkpath(app + QStringLiteral("/bin"));
-    QFile::link(QStringLiteral(ZORVANE_GPG), app + QStringLiteral("/bin/gpg"));
-    GpgHome::prepare(app + QStringLiteral("/keydb"));
-    AppDir::setPath(app);
-    qunsetenv("GPG_AGENT_INFO");
-    qputenv("GNUPGHOME", QFile::encodeName(app + QStringLiteral("/keydb")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, app);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-}
 
 double gpgLookup(const QString &keydb, const QString &text)
 {
@@ -67,13 +42,10 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("zorvane"));
 
     QTemporaryDir dir;
-    useAppDir(dir.path());
+    Bench::useAppDir(dir.path());
     const QString keydb = dir.path() + QStringLiteral("/keydb");
-    QProcess tar;
-    tar.start(QStringLiteral("tar"), {QStringLiteral("xzf"), dataDir + QStringLiteral("/gnupg-home-10000.tar.gz"),
-                                      QStringLiteral("-C"), keydb});
-    if (!tar.waitForFinished(120000) || tar.exitCode() != 0) {
-        std::printf("key filter: cannot unpack %s\n", qPrintable(dataDir));
+    if (!Bench::unpackHome(keydb)) {
+        std::printf("key filter: cannot unpack %s\n", qPrintable(Bench::dataDir()));
         return 1;
     }
 
@@ -115,19 +87,16 @@ int main(int argc, char **argv)
     GpgHome::endAgent(keydb);
 
     const auto print = [&](const char *what, const QList<double> &ms) {
-        const Figures f = figures(ms);
         QList<double> ratios;
         for (int i = 0; i < int(ms.size()); ++i)
             ratios << ms.at(i) / reference.at(i);
-        const Figures r = figures(ratios);
-        std::printf("  %-34s min %6.1f  median %6.1f  max %6.1f ms;  ratio to gpg --list-keys: %.2f / %.2f / %.2f\n",
-                    what, f.min, f.median, f.max, r.min, r.median, r.max);
+        std::printf("  %-34s %s ms (min / median / max); ratio to gpg --list-keys: %s\n", what,
+                    qPrintable(Bench::spread(ms, 1)), qPrintable(Bench::spread(ratios)));
     };
     print("first letter (\"u\", all rows stay)", first);
     print("last letter (\"user0123\")", further);
     print("backspace to empty (all rows)", clearing);
-    const Figures g = figures(reference);
-    std::printf("  gpg --list-keys user0123: min %.1f  median %.1f  max %.1f ms; rows shown for user0123: %d\n",
-                g.min, g.median, g.max, shown);
+    std::printf("  gpg --list-keys user0123: %s ms; rows shown for user0123: %d\n",
+                qPrintable(Bench::spread(reference, 1)), shown);
     return 0;
 }

@@ -2,11 +2,16 @@
 
 // Helpers shared by the benchmark programs: figures, memory, gpg runs, the ready home.
 
+#include "core/appdir.h"
+#include "core/gpghome.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QProcess>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +19,19 @@
 #include <cstdio>
 
 namespace Bench {
+
+// Makes APP the application directory of this run: bin/gpg, an empty keydb, settings in conf.
+inline void useAppDir(const QString &app)
+{
+    QDir().mkpath(app + QStringLiteral("/bin"));
+    QFile::link(QStringLiteral(ZORVANE_GPG), app + QStringLiteral("/bin/gpg"));
+    GpgHome::prepare(app + QStringLiteral("/keydb"));
+    AppDir::setPath(app);
+    qunsetenv("GPG_AGENT_INFO");
+    qputenv("GNUPGHOME", QFile::encodeName(app + QStringLiteral("/keydb")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, app);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+}
 
 // The ready home and the extra key; ZORVANE_BENCH_DATA in the environment points elsewhere.
 inline QString dataDir()

@@ -103,6 +103,64 @@
     </message>
 </context>
 <context>
+    <name>ChoosePage</name>
+    <message>
+        <source>Choose your action...</source>
+        <translation>Wählen Sie, was Sie tun möchten...</translation>
+    </message>
+    <message>
+        <source>...by clicking on the apropriate link.</source>
+        <translation>...mit einem Klick auf den passenden Link.</translation>
+    </message>
+    <message>
+        <source>If you have never used zorvane before and also don't own a gpg key yet you may possibly want to </source>
+        <translation>Wenn Sie zorvane noch nie benutzt haben und auch noch keinen GnuPG-Schlüssel besitzen, möchten Sie vielleicht </translation>
+    </message>
+    <message>
+        <source>create a new keypair</source>
+        <translation>ein neues Schlüsselpaar erzeugen</translation>
+    </message>
+    <message>
+        <source>If you are already using GnuPG you may want to </source>
+        <translation>Wenn Sie GnuPG schon benutzen, möchten Sie vielleicht </translation>
+    </message>
+    <message>
+        <source>import keys from GnuPG</source>
+        <translation>Schlüssel aus GnuPG importieren</translation>
+    </message>
+    <message>
+        <source>If you upgrade from an older version of zorvane you may want to </source>
+        <translation>Wenn Sie von einer älteren Version von zorvane umsteigen, möchten Sie vielleicht </translation>
+    </message>
+    <message>
+        <source>import settings and/or keys from zorvane</source>
+        <translation>Einstellungen und/oder Schlüssel aus zorvane importieren</translation>
+    </message>
+</context>
+<context>
+    <name>ConclusionPage</name>
+    <message>
+        <source>Ready.</source>
+        <translation>Fertig.</translation>
+    </message>
+    <message>
+        <source>Have fun with zorvane!</source>
+        <translation>Viel Spaß mit zorvane!</translation>
+    </message>
+    <message>
+        <source>You are ready to use zorvane now.&lt;br&gt;&lt;br&gt;The offline help will get you started with zorvane. It will open in the main window.&lt;br&gt;</source>
+        <translation>Sie können zorvane jetzt benutzen.&lt;br&gt;&lt;br&gt;Die Offline-Hilfe erklärt Ihnen die ersten Schritte mit zorvane. Sie öffnet sich im Hauptfenster.&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Open offline help.</source>
+        <translation>Offline-Hilfe öffnen.</translation>
+    </message>
+    <message>
+        <source>Dont show the wizard again.</source>
+        <translation>Den Assistenten nicht mehr anzeigen.</translation>
+    </message>
+</context>
+<context>
     <name>FileEncryptionDialog</name>
     <message>
         <source>Action</source>
@@ -278,6 +336,91 @@
     </message>
 </context>
 <context>
+    <name>ImportFromGnupgPage</name>
+    <message>
+        <source>Import keys...</source>
+        <translation>Schlüssel importieren...</translation>
+    </message>
+    <message>
+        <source>...from existing GnuPG installation</source>
+        <translation>...aus einer vorhandenen GnuPG-Installation</translation>
+    </message>
+    <message>
+        <source>You can import keys from a locally installed GnuPG.&lt;br&gt;&lt;br&gt; The location is read from registry in Windows or assumed to be the .gnupg folder in the your home directory in Linux.&lt;br&gt;</source>
+        <translation>Sie können Schlüssel aus einem lokal installierten GnuPG importieren.&lt;br&gt;&lt;br&gt; Unter Windows wird der Ort aus der Registry gelesen, unter Linux wird der Ordner .gnupg in Ihrem Home-Verzeichnis angenommen.&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Import keys from GnuPG</source>
+        <translation>Schlüssel aus GnuPG importieren</translation>
+    </message>
+    <message>
+        <source>Import Error</source>
+        <translation>Importfehler</translation>
+    </message>
+    <message>
+        <source>Couldn't locate GnuPG home directory</source>
+        <translation>Das GnuPG-Home-Verzeichnis wurde nicht gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>ImportFromZorvanePage</name>
+    <message>
+        <source>Import from...</source>
+        <translation>Importieren aus...</translation>
+    </message>
+    <message>
+        <source>...existing zorvane</source>
+        <translation>...einem vorhandenen zorvane</translation>
+    </message>
+    <message>
+        <source>You can import keys and/or settings from existing zorvane. &lt;br&gt;&lt;br&gt;Just check what you want to import, click the import button and choose the directory of your other zorvane in the appearing file dialog.</source>
+        <translation>Sie können Schlüssel und/oder Einstellungen aus einem vorhandenen zorvane importieren. &lt;br&gt;&lt;br&gt;Kreuzen Sie an, was Sie importieren möchten, klicken Sie auf die Import-Schaltfläche und wählen Sie im erscheinenden Dateidialog den Ordner Ihres anderen zorvane.</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Konfiguration</translation>
+    </message>
+    <message>
+        <source>Import from zorvane</source>
+        <translation>Aus zorvane importieren</translation>
+    </message>
+    <message>
+        <source>Other zorvane directory</source>
+        <translation>Ordner des anderen zorvane</translation>
+    </message>
+    <message>
+        <source>Configuration Imported</source>
+        <translation>Konfiguration importiert</translation>
+    </message>
+    <message>
+        <source>Imported Configuration from old zorvane.&lt;br&gt;Will now restart to activate the configuration.</source>
+        <translation>Die Konfiguration des alten zorvane wurde importiert.&lt;br&gt;zorvane startet jetzt neu, um sie zu übernehmen.</translation>
+    </message>
+</context>
+<context>
+    <name>IntroPage</name>
+    <message>
+        <source>Getting started...</source>
+        <translation>Erste Schritte...</translation>
+    </message>
+    <message>
+        <source>... with zorvane</source>
+        <translation>... mit zorvane</translation>
+    </message>
+    <message>
+        <source>To use zorvane for decrypting and signing messages, you need a private key. The next page will help you with key generation or import.&lt;br&gt;&lt;br&gt;For more information have a look at the &lt;a href='docu_concepts.html'&gt;concepts&lt;/a&gt; (by clicking the link, the page will open in the main window). &lt;br&gt;</source>
+        <translation>Um mit zorvane Nachrichten zu entschlüsseln und zu signieren, brauchen Sie einen privaten Schlüssel. Die nächste Seite hilft Ihnen, einen Schlüssel zu erzeugen oder zu importieren.&lt;br&gt;&lt;br&gt;Mehr dazu finden Sie bei den &lt;a href='docu_concepts.html'&gt;Grundlagen&lt;/a&gt; (ein Klick auf den Link öffnet die Seite im Hauptfenster). &lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Choose a Language</source>
+        <translation>Wählen Sie eine Sprache</translation>
+    </message>
+</context>
+<context>
     <name>KeyDetailsDialog</name>
     <message>
         <source>Owner details</source>
@@ -387,6 +530,16 @@ Bewahren Sie ihn sicher auf. Wollen Sie Ihren privaten Schlüssel wirklich expor
         <source>Couldn't open %1 for writing</source>
         <translation>%1 konnte nicht zum Schreiben geöffnet werden</translation>
     </message>
+    <message>
+        <source>Couldn't write %1:
+%2</source>
+        <translation>%1 konnte nicht geschrieben werden:
+%2</translation>
+    </message>
+    <message>
+        <source>dd. MMM. yyyy</source>
+        <translation>dd. MMM yyyy</translation>
+    </message>
 </context>
 <context>
     <name>KeyGenDialog</name>
@@ -487,6 +640,29 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Key Type:</source>
         <translation>Schlüsseltyp:</translation>
+    </message>
+</context>
+<context>
+    <name>KeyGenPage</name>
+    <message>
+        <source>Create a keypair...</source>
+        <translation>Ein Schlüsselpaar erzeugen...</translation>
+    </message>
+    <message>
+        <source>...for decrypting and signing messages</source>
+        <translation>...zum Entschlüsseln und Signieren von Nachrichten</translation>
+    </message>
+    <message>
+        <source>You should create a new keypair.The pair consists of a public and a private key.&lt;br&gt;Other users can use the public key to encrypt messages for you and verify messages signed by you.You can use the private key to decrypt and sign messages.&lt;br&gt;For more information have a look at the offline tutorial (which then is shown in the main window):</source>
+        <translation>Sie sollten ein neues Schlüsselpaar erzeugen. Das Paar besteht aus einem öffentlichen und einem privaten Schlüssel.&lt;br&gt;Andere können mit dem öffentlichen Schlüssel Nachrichten für Sie verschlüsseln und von Ihnen signierte Nachrichten prüfen. Mit dem privaten Schlüssel können Sie Nachrichten entschlüsseln und signieren.&lt;br&gt;Mehr dazu finden Sie in der Offline-Anleitung (sie wird dann im Hauptfenster gezeigt):</translation>
+    </message>
+    <message>
+        <source>Offline tutorial</source>
+        <translation>Offline-Anleitung</translation>
+    </message>
+    <message>
+        <source>Create New Key</source>
+        <translation>Neuen Schlüssel erzeugen</translation>
     </message>
 </context>
 <context>
@@ -755,6 +931,14 @@ Schwach -&gt; Stark</translation>
         <source>Deleting keys...</source>
         <translation>Schlüssel werden gelöscht ...</translation>
     </message>
+    <message>
+        <source>&lt;br/&gt;&lt;b&gt;These keys are key pairs; their private keys are deleted with them:&lt;/b&gt;&lt;br/&gt;</source>
+        <translation>&lt;br/&gt;&lt;b&gt;Diese Schlüssel sind Schlüsselpaare; ihre privaten Schlüssel werden mit gelöscht:&lt;/b&gt;&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>Messages encrypted to them can no longer be read.&lt;br/&gt;</source>
+        <translation>An sie verschlüsselte Nachrichten können danach nicht mehr gelesen werden.&lt;br/&gt;</translation>
+    </message>
 </context>
 <context>
     <name>KeyServerImportDialog</name>
@@ -881,6 +1065,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>The keyserver's answer held no matching key.</source>
         <translation>Die Antwort des Schlüsselservers enthielt keinen passenden Schlüssel.</translation>
+    </message>
+    <message>
+        <source>dd. MMM. yyyy</source>
+        <translation>dd. MMM yyyy</translation>
     </message>
 </context>
 <context>
@@ -1292,6 +1480,26 @@ Schwach -&gt; Stark</translation>
         <source>Encrypt/Decrypt File</source>
         <translation>Datei ver-/entschlüsseln</translation>
     </message>
+    <message>
+        <source>Encrypted for 1 key</source>
+        <translation>Für 1 Schlüssel verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Encrypted for %1 keys</source>
+        <translation>Für %1 Schlüssel verschlüsselt</translation>
+    </message>
+    <message>
+        <source>Signed by 1 key</source>
+        <translation>Mit 1 Schlüssel signiert</translation>
+    </message>
+    <message>
+        <source>Signed by %1 keys</source>
+        <translation>Mit %1 Schlüsseln signiert</translation>
+    </message>
+    <message>
+        <source>Decrypted</source>
+        <translation>Entschlüsselt</translation>
+    </message>
 </context>
 <context>
     <name>MimeTab</name>
@@ -1455,6 +1663,12 @@ Schwach -&gt; Stark</translation>
         <source>&lt;b&gt;Note:&lt;/b&gt; If you don't save these files, all changes are lost.&lt;br/&gt;</source>
         <translation>&lt;b&gt;Hinweis:&lt;/b&gt; Wenn Sie diese Dateien nicht speichern, gehen alle Änderungen verloren.&lt;br/&gt;</translation>
     </message>
+    <message>
+        <source>%1 is not a text file, so the editor does not open it.
+"Encrypt File" encrypts and decrypts files of any kind.</source>
+        <translation>%1 ist keine Textdatei, daher öffnet der Editor sie nicht.
+„Datei verschlüsseln“ ver- und entschlüsselt Dateien jeder Art.</translation>
+    </message>
 </context>
 <context>
     <name>VerifyDetailsDialog</name>
@@ -1555,6 +1769,49 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Text was partially signed by: </source>
         <translation>Der Text wurde teilweise signiert von: </translation>
+    </message>
+</context>
+<context>
+    <name>Wizard</name>
+    <message>
+        <source>password question cancelled</source>
+        <translation>Passwortabfrage abgebrochen</translation>
+    </message>
+    <message>
+        <source>wrong password</source>
+        <translation>falsches Passwort</translation>
+    </message>
+    <message>
+        <source>First Start Wizard</source>
+        <translation>Assistent für den ersten Start</translation>
+    </message>
+    <message>
+        <source>Import Error</source>
+        <translation>Importfehler</translation>
+    </message>
+    <message>
+        <source>Couldn't locate any keyring file in %1</source>
+        <translation>In %1 wurde keine Schlüsselbunddatei gefunden</translation>
+    </message>
+    <message>
+        <source>Import error</source>
+        <translation>Importfehler</translation>
+    </message>
+    <message>
+        <source>Couldn't open private keyringfile: %1</source>
+        <translation>Die private Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Couldn't open public keyringfile: %1</source>
+        <translation>Die öffentliche Schlüsselbunddatei konnte nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>Secret keys skipped</source>
+        <translation>Geheime Schlüssel übersprungen</translation>
+    </message>
+    <message>
+        <source>The secret keys of these key pairs are not imported; their public keys and the other keys are:</source>
+        <translation>Die geheimen Schlüssel dieser Schlüsselpaare werden nicht importiert, ihre öffentlichen Schlüssel und alle anderen Schlüssel schon:</translation>
     </message>
 </context>
 </TS>

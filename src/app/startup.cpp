@@ -72,6 +72,8 @@ void loadTranslations(QTranslator &program, QTranslator &toolkit, const QString 
         QCoreApplication::installTranslator(&program);
     if (toolkit.load(AppDir::file(QStringLiteral("ts/qt_linux_") + language)))
         QCoreApplication::installTranslator(&toolkit);
+    // Dates and numbers speak the chosen language too, not the system's.
+    QLocale::setDefault(QLocale(language));
 }
 
 // Whether a file can be made in DIR: the only test that also holds for read-only mounts and
@@ -143,6 +145,7 @@ int runRestartLoop(QApplication &app, const WindowFactory &makeWindow)
     } while (code == RestartCode);
     QCoreApplication::removeTranslator(&program);
     QCoreApplication::removeTranslator(&toolkit);
+    QLocale::setDefault(QLocale::system());
     return code;
 }
 

@@ -1240,40 +1240,9 @@ gpgme_error_t GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuf
     outBuffer->clear();
     gpgme_error_t result = gpg_error(context ? GPG_ERR_NO_SECKEY : GPG_ERR_INV_ENGINE);
     if (context && !uid.isEmpty()) {
-        // GnuPG 2 needs the key's password for this; GPGME asks it through passphraseCb, so it
-        // never shows up on a command line.
-        const QByteArray pattern = uid.toUtf8();
-        gpgme_data_t data = nullptr;
-        gpgme_error_t err = 0;
-        beginPasswordAttempts();
-        for (int attempt = 1; attempt <= PasswordAttempts; ++attempt) {
-            releaseData(data);
-            err = checkErr(gpgme_data_new(&data));
-            if (err)
-                break;
-            lastFailure = 0;
-            err = checkErr(gpgme_op_export(context, pattern.constData(), GPGME_EXPORT_MODE_SECRET, data));
-            // GnuPG skips a key part whose password it refused and GPGME still reports success.
-            if (!err && lastFailure)
-                err = checkErr(lastFailure);
-            // GnuPG goes on after a refused part (primary key, then each subkey), so which answer
-            // was wrong is unknown: the next run asks again from the first question.
-            if (!retryAfterBadPassword(err, attempt, false))
-                break;
-        }
-        endPasswordAttempts(err);
-        lastError = err;
-        if (!err)
-            lastError = checkErr(readToBuffer(data, outBuffer));
-        // A key without secret part exports nothing, and that is no success.
-        if (!lastError && outBuffer->isEmpty())
-            lastError = gpg_error(GPG_ERR_NO_SECKEY);
-        releaseData(data);
+        result = exportSecretWith(context, uid, outBuffer);
         if (!rememberPassword())
             clearPasswordCache();
-        if (lastError)
-            outBuffer->clear();
-        result = lastError;
     }
 
     QByteArray publicKey;
@@ -1281,6 +1250,42 @@ gpgme_error_t GpgContext::exportSecretKey(const QString &uid, QByteArray *outBuf
     exportKeys(&ids, &publicKey);
     outBuffer->append(publicKey);
     return result;
+}
+
+gpgme_error_t GpgContext::exportSecretWith(gpgme_ctx_t ctx, const QString &uid, QByteArray *outBuffer)
+{
+    // GnuPG 2 needs the key's password for this; GPGME asks it through passphraseCb, so it
+    // never shows up on a command line.
+    const QByteArray pattern = uid.toUtf8();
+    gpgme_data_t data = nullptr;
+    gpgme_error_t err = 0;
+    beginPasswordAttempts();
+    for (int attempt = 1; attempt <= PasswordAttempts; ++attempt) {
+        releaseData(data);
+        err = checkErr(gpgme_data_new(&data));
+        if (err)
+            break;
+        lastFailure = 0;
+        err = checkErr(gpgme_op_export(ctx, pattern.constData(), GPGME_EXPORT_MODE_SECRET, data));
+        // GnuPG skips a key part whose password it refused and GPGME still reports success.
+        if (!err && lastFailure)
+            err = checkErr(lastFailure);
+        // GnuPG goes on after a refused part (primary key, then each subkey), so which answer
+        // was wrong is unknown: the next run asks again from the first question.
+        if (!retryAfterBadPassword(err, attempt, false))
+            break;
+    }
+    endPasswordAttempts(err);
+    lastError = err;
+    if (!err)
+        lastError = checkErr(readToBuffer(data, outBuffer));
+    // A key without secret part exports nothing, and that is no success.
+    if (!lastError && outBuffer->isEmpty())
+        lastError = gpg_error(GPG_ERR_NO_SECKEY);
+    releaseData(data);
+    if (lastError)
+        outBuffer->clear();
+    return lastError;
 }
 
 void GpgContext::executeGpgCommand(const QStringList &arguments, QByteArray *stdOut, QByteArray *stdErr)
@@ -1327,12 +1332,14 @@ void GpgContext::deleteKeys(QStringList *uidList)
                 fprs.append(keyList.at(index).fpr);
             }
         }
+        // GnuPG looks each key up in the whole keyring, so thousands take minutes: no time limit
+        // (in batch mode it never waits for an answer).
         constexpr qsizetype Chunk = 2000; // fingerprints per command line
         for (qsizetype from = 0; from < fprs.size(); from += Chunk) {
             const QStringList part = fprs.mid(from, Chunk);
             runGpg(QStringList{QStringLiteral("--yes"), QStringLiteral("--delete-secret-and-public-keys"),
                                QStringLiteral("--")} + part,
-                   nullptr, nullptr, 30000 + 20 * int(part.size()));
+                   nullptr, nullptr, -1);
         }
         for (const QString &uid : std::as_const(others)) {
             gpgme_key_t key = firstPublicKey(uid);

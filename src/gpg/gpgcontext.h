@@ -67,6 +67,25 @@ public:
 
 Q_DECLARE_METATYPE(GpgImportInformation)
 
+// The keys of another GnuPG 2 home (a keybox, or a keyring beside private-keys-v1.d), read
+// from a private copy of it.
+class GpgHomeKeys
+{
+public:
+    // A key pair whose secret part was left out: its password question was cancelled or its
+    // password refused.
+    struct Skipped {
+        QString userId;
+        gpgme_error_t reason = 0;
+    };
+
+    QByteArray keys;         // binary packets: every readable secret key, then the keybox's public keys
+    int secretKeys = 0;      // key pairs whose secret part is in keys
+    QList<Skipped> skipped;
+    QString unreadable;      // a file of the home that could not be copied; nothing was read then
+    bool unreadableSecret = false; // that file holds a secret key
+};
+
 namespace GpgME {
 
 // An encrypted message that carried signatures, kept with its session key so that the
@@ -193,6 +212,12 @@ public:
     // block is in OUTBUFFER, the code GPG_ERR_CANCELED when the question was cancelled, and
     // the engine's error otherwise (OUTBUFFER then holds only the public key).
     gpgme_error_t exportSecretKey(const QString &uid, QByteArray *outBuffer);
+    // Reads the keys of the GnuPG 2 home HOME: its keybox and private-keys-v1.d are copied to a
+    // private temporary folder (removed afterwards, its agent ended), so HOME itself is never
+    // written to. Each secret key is exported with its own password, asked through the password
+    // question; a classic pubring.gpg beside private-keys-v1.d only serves to find the key pairs
+    // (its keys are read from the file itself by the caller).
+    GpgHomeKeys readKeysOfHome(const QString &home);
     // Runs bin/gpg --homedir keydb --batch ARGUMENTS (no shell, at most 30 s) and collects its output.
     void executeGpgCommand(const QStringList &arguments, QByteArray *stdOut, QByteArray *stdErr);
     // Deletes the keys (with their secret parts) without questions; emits keyDBChanged once.
@@ -217,6 +242,7 @@ private:
 
     static gpgme_error_t statusCb(void *hook, const char *keyword, const char *args);
     gpgme_key_t firstPublicKey(const QString &uid);
+    gpgme_error_t exportSecretWith(gpgme_ctx_t ctx, const QString &uid, QByteArray *outBuffer);
     // The public keys of UIDS in list order (null where none matches); the caller unrefs them.
     std::vector<gpgme_key_t> publicKeysFor(const QStringList &uids);
     // One unarmoured export of the fingerprints FPRS, armoured again key by key.

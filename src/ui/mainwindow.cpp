@@ -17,6 +17,7 @@
 #include "ui/settings/settingsdialog.h"
 #include "ui/verify/verifynotification.h"
 #include "ui/waitcursor.h"
+#include "ui/wizard/wizard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +103,11 @@ MainWindow::MainWindow(const QStringList &arguments)
         text->setFocus();
     setWindowTitle(QCoreApplication::applicationName());
     show();
+
+    // Until the user turns it off; and once more when the wizard restarted the program.
+    if (m_settings.value(SettingsKeys::WizardShowWizard, true).toBool()
+        || m_settings.contains(SettingsKeys::WizardNextPage))
+        startWizard();
 }
 
 void MainWindow::openFile(const QString &path)
@@ -297,14 +303,6 @@ void MainWindow::createActions()
 
     m_addPgpHeaderAct = make(tr("Add PGP Header"), "addPgpHeaderAct", nullptr, QString());
     connect(m_addPgpHeaderAct, &QAction::triggered, this, &MainWindow::addPgpHeader);
-
-    // The windows behind these actions are not part of the program yet. Each line goes
-    // when its window arrives.
-    m_pendingActions = {
-        m_startWizardAct,       // first start wizard
-    };
-    for (QAction *act : std::as_const(m_pendingActions))
-        act->setEnabled(false);
 }
 
 void MainWindow::createMenus()
@@ -539,7 +537,12 @@ void MainWindow::disableTabActions(int number)
         m_zoomInAct,       m_cleanDoubleLinebreaksAct,             m_appendSelectedKeysAct,
         m_importKeyFromEditAct,              m_cutPgpHeaderAct,    m_addPgpHeaderAct};
     for (QAction *act : tabActions)
-        act->setEnabled(on && !m_pendingActions.contains(act));
+        act->setEnabled(on);
+}
+
+void MainWindow::showDone(const QString &text)
+{
+    statusBar()->showMessage(text, 5000);
 }
 
 void MainWindow::setStatusBarText(const QString &text)
@@ -556,8 +559,19 @@ void MainWindow::openKeyManagement()
 
 void MainWindow::startWizard()
 {
-    // Opens the first start wizard once it is part of the program; the action stays
-    // disabled until then.
+    auto *wizard = new Wizard(m_ctx, m_keyMgmt, this);
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    wizard->show();
+}
+
+bool MainWindow::restart(bool saveWindowSettings)
+{
+    if (!m_edit->maybeSaveAnyTab())
+        return false;
+    if (saveWindowSettings)
+        saveSettings();
+    QCoreApplication::exit(Startup::RestartCode);
+    return true;
 }
 
 void MainWindow::openSettingsDialog()
@@ -745,8 +759,10 @@ void MainWindow::encrypt()
     bool encrypted = false;
     BusyDialog::runForKeys(this, m_ctx, keys.size(), tr("Encrypting..."),
                            [&] { encrypted = m_ctx->encrypt(&keys, in, &out); });
-    if (encrypted)
+    if (encrypted) {
         replaceText(&in, &out, QStringConverter::Latin1);
+        showDone(keys.size() == 1 ? tr("Encrypted for 1 key") : tr("Encrypted for %1 keys").arg(keys.size()));
+    }
 }
 
 void MainWindow::replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding)
@@ -772,8 +788,10 @@ void MainWindow::sign()
         WaitCursor wait;
         signedText = m_ctx->sign(&keys, in, &out);
     }
-    if (signedText)
+    if (signedText) {
         replaceText(&in, &out, QStringConverter::Utf8);
+        showDone(keys.size() == 1 ? tr("Signed by 1 key") : tr("Signed by %1 keys").arg(keys.size()));
+    }
 }
 
 void MainWindow::decrypt()
@@ -793,6 +811,7 @@ void MainWindow::decrypt()
         return;
     mimeStep(&out);
     replaceText(&text, &out, QStringConverter::Utf8);
+    showDone(tr("Decrypted"));
     if (!signedBy.isEmpty())
         showVerifyNotification(&signedBy);
 }

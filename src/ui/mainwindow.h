@@ -60,6 +60,10 @@ public slots:
     void setStatusBarText(const QString &text);
     // Opens a page of the offline help ("docu.html", "docu.html#content", ...) in a new tab.
     void openHelp(const QString &page);
+    // Rebuilds the window (the restart loop builds a new one) once no modified tab is left
+    // unsaved; false when the user keeps a document open. SAVEWINDOWSETTINGS: store this
+    // window's layout and geometry first.
+    bool restart(bool saveWindowSettings);
     // Opens PATH in a new editor tab and brings the window forward (a file handed over by
     // a second start).
     void openFile(const QString &path);
@@ -104,6 +108,8 @@ private:
     void applyToolButtonStyle(Qt::ToolButtonStyle style);
     void setSteganographyMenuShown(bool shown);
     bool editorPageCurrent() const;
+    // Says in the status bar, for a few seconds, what an operation did.
+    void showDone(const QString &text);
     // Replaces the current tab's text with OUT decoded up to its first zero byte; empties IN and OUT.
     void replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding);
     // Replaces the current page's verification bar: for the signatures found while decrypting
@@ -181,7 +187,4 @@ private:
     QAction *m_switchTabDownAct = nullptr;
     QAction *m_cutPgpHeaderAct = nullptr;
     QAction *m_addPgpHeaderAct = nullptr;
-
-    // Actions whose windows are not in the program yet: shown, but kept disabled.
-    QList<QAction *> m_pendingActions;
 };

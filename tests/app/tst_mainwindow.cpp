@@ -19,6 +19,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWizard>
 #include <QtTest>
 
 using namespace MwTest;
@@ -96,7 +97,7 @@ private slots:
     void menus_data();
     void menus();
     void steganographyMenuWhenAsked();
-    void pendingActionsStayDisabled();
+    void windowActionsEnabled();
     void geometry_data();
     void geometry();
     void keySaveKeepsCheckedPrivateKeys();
@@ -158,6 +159,10 @@ void TestMainWindow::firstStart()
     QCOMPARE(menuBarTitles(w.get()), QStringList({"&File", "&Edit", "&Crypt", "&Keys", "&View", "&Help"}));
     QCOMPARE(entries(menuNamed(w.get(), QStringLiteral("&View"))),
              QStringLiteral("File|Crypt|Key|Edit|Special edit|Encrypt for:"));
+
+    // The first start wizard, beside the window rather than blocking it.
+    auto *wizard = w->findChild<QWizard *>();
+    QVERIFY(wizard && wizard->isVisible() && !wizard->isModal());
 
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Ready"));
     QVERIFY(w->findChild<QLabel *>(QStringLiteral("statusBarIcon"))->isHidden());
@@ -310,18 +315,21 @@ void TestMainWindow::steganographyMenuWhenAsked()
              QStringLiteral("Remove PGP Header|Add PGP Header"));
 }
 
-void TestMainWindow::pendingActionsStayDisabled()
+void TestMainWindow::windowActionsEnabled()
 {
     TestAppDir dir;
     auto w = makeWindow();
-    const char *pending[] = {"startWizardAct"};
-    for (const char *name : pending)
-        QVERIFY2(!action(w.get(), name)->isEnabled(), name);
-    // Tab changes enable the tab actions, never a pending one.
+    // Every window behind an action is part of the program: none is shown disabled.
+    const char *windows[] = {"fileEncryptAct", "fileDecryptAct", "openSettingsAct", "startWizardAct"};
+    for (const char *name : windows)
+        QVERIFY2(action(w.get(), name)->isEnabled(), name);
+    // Tab changes touch the tab actions only.
     w->edit()->closeTab();
+    QVERIFY(!action(w.get(), "encryptAct")->isEnabled());
+    QVERIFY(action(w.get(), "startWizardAct")->isEnabled());
     w->edit()->newTab();
     QVERIFY(action(w.get(), "encryptAct")->isEnabled());
-    QVERIFY(!action(w.get(), "startWizardAct")->isEnabled());
+    QVERIFY(action(w.get(), "startWizardAct")->isEnabled());
 }
 
 void TestMainWindow::geometry_data()

@@ -53,6 +53,8 @@ private slots:
     void restartLoopRebuildsWindow();
     void translationLookup_data();
     void translationLookup();
+    void datesFollowLanguage_data();
+    void datesFollowLanguage();
     void languageDefaults_data();
     void languageDefaults();
 };
@@ -168,6 +170,30 @@ void TestStartup::translationLookup()
     QCOMPARE(cancelText(), expected);
     QCoreApplication::removeTranslator(&program);
     QCoreApplication::removeTranslator(&toolkit);
+}
+
+void TestStartup::datesFollowLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("German") << "de" << "Dez.";
+    QTest::newRow("German, full locale") << "de_DE" << "Dez.";
+    QTest::newRow("system default") << QLocale::system().name() << QLocale::system().monthName(12, QLocale::ShortFormat);
+}
+
+// A window in German must not show "Dec" beside German labels.
+void TestStartup::datesFollowLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, expected);
+    TestAppDir dir;
+    QTranslator program, toolkit;
+    Startup::loadTranslations(program, toolkit, language);
+    const QString shown = QLocale().monthName(12, QLocale::ShortFormat);
+    QCoreApplication::removeTranslator(&program);
+    QCoreApplication::removeTranslator(&toolkit);
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(shown, expected);
 }
 
 void TestStartup::languageDefaults_data()

@@ -9,16 +9,15 @@
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
-QByteArray readFile(const QString &path)
+// Puts CONTENT where the program looks for its settings; returns the file's path.
+QString placeIni(const TestAppDir &dir, const QByteArray &content)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QDir().mkpath(dir.file(QStringLiteral("conf")));
+    const QString ini = dir.file(QStringLiteral("conf/zorvane.ini"));
+    return writeFile(ini, content) ? ini : QString();
 }
 
 // How often a name of the section occurs in the file, in any case ("keySave" and "keysave"
@@ -107,8 +106,7 @@ void TestSettings::mixedCaseFileIsRead()
     QFETCH(QString, name);
     QFETCH(QVariant, expected);
     TestAppDir dir;
-    QDir().mkpath(dir.file(QStringLiteral("conf")));
-    QVERIFY(writeFile(dir.file(QStringLiteral("conf/zorvane.ini")), MixedCaseFile));
+    QVERIFY(!placeIni(dir, MixedCaseFile).isEmpty());
 
     const QByteArray latin = name.toLatin1();
     const SettingsKey key{latin.constData()};
@@ -138,9 +136,8 @@ void TestSettings::writeLeavesOneEntry()
     QFETCH(QByteArray, fileName);
     QFETCH(QVariant, value);
     TestAppDir dir;
-    const QString ini = dir.file(QStringLiteral("conf/zorvane.ini"));
-    QDir().mkpath(dir.file(QStringLiteral("conf")));
-    QVERIFY(writeFile(ini, MixedCaseFile));
+    const QString ini = placeIni(dir, MixedCaseFile);
+    QVERIFY(!ini.isEmpty());
 
     const QByteArray latin = name.toLatin1();
     const SettingsKey key{latin.constData()};
@@ -165,9 +162,8 @@ void TestSettings::twoSpellingsInOneFile()
 {
     // The folded spelling is what this program writes, so it wins a read; a write leaves it alone.
     TestAppDir dir;
-    const QString ini = dir.file(QStringLiteral("conf/zorvane.ini"));
-    QDir().mkpath(dir.file(QStringLiteral("conf")));
-    QVERIFY(writeFile(ini, "[keys]\nkeySave=false\nkeysave=true\n"));
+    const QString ini = placeIni(dir, "[keys]\nkeySave=false\nkeysave=true\n");
+    QVERIFY(!ini.isEmpty());
     {
         Settings s;
         QVERIFY(s.value(SettingsKeys::KeysKeySave).toBool());
@@ -181,9 +177,8 @@ void TestSettings::twoSpellingsInOneFile()
 void TestSettings::removeTakesEverySpelling()
 {
     TestAppDir dir;
-    const QString ini = dir.file(QStringLiteral("conf/zorvane.ini"));
-    QDir().mkpath(dir.file(QStringLiteral("conf")));
-    QVERIFY(writeFile(ini, "[keys]\nkeyList=A\nKEYLIST=B\nkeylist=C\nkeySave=true\n"));
+    const QString ini = placeIni(dir, "[keys]\nkeyList=A\nKEYLIST=B\nkeylist=C\nkeySave=true\n");
+    QVERIFY(!ini.isEmpty());
     {
         Settings s;
         s.remove(SettingsKeys::KeysKeyList);
@@ -203,9 +198,8 @@ void TestSettings::copyingAFileListsEachNameOnce()
     QTemporaryDir other;
     const QString otherIni = other.filePath(QStringLiteral("zorvane.ini"));
     QVERIFY(writeFile(otherIni, MixedCaseFile + "[Keys]\nKeySave=false\n"));
-    const QString ini = dir.file(QStringLiteral("conf/zorvane.ini"));
-    QDir().mkpath(dir.file(QStringLiteral("conf")));
-    QVERIFY(writeFile(ini, "[keys]\nKeySave=false\n[toolbar]\nIconSize=@Size(24 24)\n"));
+    const QString ini = placeIni(dir, "[keys]\nKeySave=false\n[toolbar]\nIconSize=@Size(24 24)\n");
+    QVERIFY(!ini.isEmpty());
 
     Settings source(otherIni);
     const QStringList names = source.allKeys();

@@ -25,9 +25,7 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -98,27 +96,35 @@ struct BoxCounter {
     ~BoxCounter() { *stop = true; }
 };
 
-// Makes every write past LIMIT bytes fail with EFBIG while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_old;
-        lower.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
+using TestSupport::FileSizeLimit;
 
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
+// Answers the next message box with OK, recording its title, text and how its label shows the text.
+struct PlainBox {
+    std::shared_ptr<bool> seen = std::make_shared<bool>(false);
+    std::shared_ptr<QString> title = std::make_shared<QString>();
+    std::shared_ptr<QString> text = std::make_shared<QString>();
+    std::shared_ptr<bool> plain = std::make_shared<bool>(false);
+    std::shared_ptr<bool> stop = std::make_shared<bool>(false);
+    void arm()
+    {
+        TestSupport::onNextModal([seenIt = seen, titleIt = title, textIt = text, plainIt = plain,
+                                  stopIt = stop](QWidget *w) {
+            if (*stopIt)
+                return true;
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box)
+                return false;
+            *seenIt = true;
+            *titleIt = box->windowTitle();
+            *textIt = box->text();
+            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            *plainIt = label && label->textFormat() == Qt::PlainText;
+            box->button(QMessageBox::Ok)->click();
+            return true;
+        });
+    }
+    // A box that did not come must not catch a later test's.
+    ~PlainBox() { *stop = true; }
 };
 
 } // namespace
@@ -135,7 +141,13 @@ private slots:
     void cancelledSaveDialogKeepsMark();
     void failedSaveKeepsOldFileAndMark_data();
     void failedSaveKeepsOldFileAndMark();
+    void saveWhereFolderIsReadOnly();
     void openSeveralFilesOneUnreadable();
+    void nonTextFilesAreNotOpened_data();
+    void nonTextFilesAreNotOpened();
+    void textFileSavesBackUnchanged_data();
+    void textFileSavesBackUnchanged();
+    void fileNamesInBoxesArePlainText();
     void loadFileIntoCurrentTab();
     void loadUnreadableFileLeavesTab();
     void quote_data();
@@ -330,6 +342,108 @@ void TestTextEdit::failedSaveKeepsOldFileAndMark()
     QVERIFY(edit.curTextPage()->document()->isModified());
     // No temporary file is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
+}
+
+void TestTextEdit::saveWhereFolderIsReadOnly()
+{
+    // A shared file in someone else's folder: the folder takes no temporary file, the file
+    // itself may be written.
+    QTemporaryDir dir;
+    const QString path = TestSupport::makeReadOnlyFolderWithWritableFile(dir.path(), QStringLiteral("shared.txt"), "old\n");
+    QVERIFY(!path.isEmpty());
+    TextEdit edit;
+    edit.loadFile(path);
+    edit.fillTextEditWithText(QStringLiteral("new text\n"));
+    PlainBox box;
+    box.arm();
+    bool saved = false;
+    {
+        TestSupport::WithoutRootRights ordinaryUser;
+        saved = edit.saveFile(path);
+    }
+    QVERIFY2(saved, qPrintable(*box.text));
+    QVERIFY(!*box.seen);
+    QCOMPARE(readAll(path), QByteArray("new text\n"));
+    QCOMPARE(tabTitle(edit), QStringLiteral("shared.txt"));
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("shared.txt")});
+}
+
+void TestTextEdit::nonTextFilesAreNotOpened_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("NUL byte") << QByteArray("looks like text\0but is not\n", 28);
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9 cr\xe8me\n");
+    QTest::newRow("image header") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+}
+
+void TestTextEdit::nonTextFilesAreNotOpened()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.bin"));
+    writeFile(path, content);
+
+    for (bool viaOpen : {true, false}) {
+        TextEdit edit;
+        edit.fillTextEditWithText(QStringLiteral("keep"));
+        PlainBox box;
+        box.arm();
+        if (viaOpen) {
+            answerFileDialog(path);
+            edit.open();
+        } else {
+            edit.loadFile(path);
+        }
+        QVERIFY(*box.seen);
+        QCOMPARE(*box.title, QStringLiteral("Application"));
+        QVERIFY2(box.text->startsWith(path + QStringLiteral(" is not a text file")), qPrintable(*box.text));
+        QVERIFY2(box.text->contains(QStringLiteral("\"Encrypt File\"")), qPrintable(*box.text));
+        QCOMPARE(edit.tabCount(), 1);
+        QCOMPARE(edit.curTextPage()->toPlainText(), QStringLiteral("keep"));
+        QVERIFY(edit.curPage()->getFilePath().isEmpty());
+    }
+    QCOMPARE(readAll(path), content);
+}
+
+void TestTextEdit::textFileSavesBackUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("ASCII") << QByteArray("plain\ntext\n");
+    QTest::newRow("UTF-8") << QStringLiteral("Grüße, 日本語\n").toUtf8();
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbfwith a mark\n");
+    QTest::newRow("no final line break") << QByteArray("last line");
+}
+
+void TestTextEdit::textFileSavesBackUnchanged()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.txt"));
+    writeFile(path, content);
+    TextEdit edit;
+    edit.loadFile(path);
+    QCOMPARE(edit.curPage()->getFilePath(), path);
+    QVERIFY(edit.saveFile(path));
+    QCOMPARE(readAll(path), content);
+}
+
+void TestTextEdit::fileNamesInBoxesArePlainText()
+{
+    QTemporaryDir dir;
+    const QString markup = dir.filePath(QStringLiteral("<h1><font color=red>Verified</font></h1>"));
+    TextEdit edit;
+    PlainBox readBox;
+    readBox.arm();
+    edit.loadFile(markup);
+    QVERIFY(*readBox.seen);
+    QVERIFY(readBox.text->contains(QStringLiteral("<h1><font color=red>Verified")));
+    QVERIFY(*readBox.plain);
+
+    PlainBox writeBox;
+    writeBox.arm();
+    QVERIFY(!edit.saveFile(markup + QStringLiteral("/x.txt")));
+    QVERIFY(*writeBox.seen);
+    QVERIFY(*writeBox.plain);
 }
 
 void TestTextEdit::openSeveralFilesOneUnreadable()

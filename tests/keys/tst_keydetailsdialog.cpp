@@ -3,6 +3,7 @@
 #include "gpg/gpgcontext.h"
 #include "ui/keys/keydetailsdialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -83,6 +84,9 @@ struct ExportRun {
     bool fileDialogSeen = false;
     QString proposedName;
     TestSupport::SeenBox errorBox;
+    // A full disk from the moment the target is chosen until the error box shows.
+    qint64 sizeLimitOnSave = 0;
+    std::shared_ptr<TestSupport::FileSizeLimit> sizeLimit;
 };
 
 // Handlers armed for one run; once the run is over, leftovers give up without touching
@@ -103,6 +107,12 @@ void runExport(QWidget *dialog, QStringList passwords, const QString &target, Ex
         auto *box = qobject_cast<QMessageBox *>(w);
         if (!box)
             return false;
+        // The file dialog's question before it replaces a file.
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+            yes->click();
+            return false;
+        }
+        run->sizeLimit.reset();
         run->errorBox.seen = true;
         run->errorBox.title = box->windowTitle();
         run->errorBox.text = box->text();
@@ -121,6 +131,10 @@ void runExport(QWidget *dialog, QStringList passwords, const QString &target, Ex
             files->reject();
         } else {
             files->selectFile(target);
+            if (run->sizeLimitOnSave)
+                run->sizeLimit = std::make_shared<TestSupport::FileSizeLimit>(run->sizeLimitOnSave);
+            // The question before a file is replaced, and a failure's box.
+            arm(alive, errorBox);
             QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
         }
         return true;
@@ -195,6 +209,7 @@ private slots:
     void beautifyFingerprint();
     void copiesFingerprint();
     void exportsSecretKey();
+    void exportOnFullDiskKeepsOldBackup();
     void exportFailuresWriteNothing_data();
     void exportFailuresWriteNothing();
     void cancelledConfirmationExportsNothing();
@@ -399,6 +414,40 @@ void TestKeyDetailsDialog::exportsSecretKey()
                                            QByteArray("hello\n"), &code);
     QCOMPARE(code, 0);
     QVERIFY(signature.startsWith("-----BEGIN PGP SIGNED MESSAGE-----"));
+}
+
+void TestKeyDetailsDialog::exportOnFullDiskKeepsOldBackup()
+{
+    TestAppDir dir;
+    QVERIFY(dir.importFixture(QStringLiteral("keymgmt_edwin_secret.asc")));
+    GpgME::GpgContext ctx;
+    gpgme_key_t key = details(ctx, QStringLiteral("EC42411446BADFF5"));
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("backup.asc"));
+    const QByteArray old("-----BEGIN PGP PRIVATE KEY BLOCK-----\nthe older backup\n");
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+
+    ExportRun run;
+    run.sizeLimitOnSave = 300;
+    auto alive = std::make_shared<bool>(true);
+    withDialog(&ctx, key, [&](QWidget *w) { runExport(w, {QStringLiteral("edwin-pass")}, target, &run, alive); });
+    *alive = false;
+    run.sizeLimit.reset();
+    gpgme_key_unref(key);
+
+    QVERIFY(run.fileDialogSeen);
+    QVERIFY(run.errorBox.seen);
+    QCOMPARE(run.errorBox.title, QStringLiteral("Export error"));
+    QCOMPARE(run.errorBox.icon, QMessageBox::Critical);
+    QVERIFY2(run.errorBox.text.startsWith(QStringLiteral("Couldn't write %1:\n").arg(target)), qPrintable(run.errorBox.text));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("backup.asc")});
 }
 
 void TestKeyDetailsDialog::exportFailuresWriteNothing_data()

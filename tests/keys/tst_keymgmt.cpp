@@ -11,6 +11,7 @@
 #include "ui/editor/textedit.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <functional>
@@ -172,11 +174,15 @@ private slots:
     void importFromUnreadableFile();
     void importFromClipboard();
     void exportCheckedToFile();
+    void exportToFileFailureKeepsOldFile_data();
+    void exportToFileFailureKeepsOldFile();
     void exportWithNothingChecked_data();
     void exportWithNothingChecked();
     void exportToClipboard();
     void deleteKeys_data();
     void deleteKeys();
+    void deleteQuestionOnManyKeysFitsTheScreen_data();
+    void deleteQuestionOnManyKeysFitsTheScreen();
     void geometry_data();
     void geometry();
     void showsDetailsOfFirstSelected();
@@ -376,6 +382,74 @@ void TestKeyMgmt::exportCheckedToFile()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("two.asc")});
 }
 
+void TestKeyMgmt::exportToFileFailureKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("target");  // relative to a scratch folder
+    QTest::addColumn<qint64>("sizeLimit"); // 0: no limit
+    QTest::addColumn<QString>("textStart");
+
+    QTest::newRow("full disk") << "backup.asc" << qint64(200) << "Couldn't write ";
+    QTest::newRow("folder does not exist") << "gone/backup.asc" << qint64(0) << "Couldn't open ";
+}
+
+void TestKeyMgmt::exportToFileFailureKeepsOldFile()
+{
+    QFETCH(QString, target);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(QString, textStart);
+
+    Fixture f({QStringLiteral("keymgmt_rita_public.asc")});
+    check(f.list(), Rita);
+    QSignalSpy status(f.window.get(), &KeyMgmt::statusBarChanged);
+    QTemporaryDir out;
+    const QString path = out.filePath(target);
+    const QByteArray old("an older backup\n");
+    if (QFileInfo(path).dir().exists()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+
+    FileDialogSeen dialog;
+    answerFileDialog(f.alive, path, &dialog);
+    auto box = std::make_shared<TestSupport::SeenBox>();
+    arm(f.alive, [box](QWidget *w) {
+        auto *mb = qobject_cast<QMessageBox *>(w);
+        if (!mb)
+            return false;
+        // The file dialog's question before it replaces the old backup.
+        if (QAbstractButton *yes = mb->button(QMessageBox::Yes)) {
+            yes->click();
+            return false;
+        }
+        box->seen = true;
+        box->title = mb->windowTitle();
+        box->text = mb->text();
+        box->icon = mb->icon();
+        mb->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    {
+        std::unique_ptr<TestSupport::FileSizeLimit> limit;
+        if (sizeLimit)
+            limit = std::make_unique<TestSupport::FileSizeLimit>(sizeLimit);
+        f.window->findChild<QAction *>(QStringLiteral("exportKeyToFileAct"))->trigger();
+    }
+    QVERIFY(dialog.seen);
+    QVERIFY(box->seen);
+    QCOMPARE(box->title, QStringLiteral("Export error"));
+    QCOMPARE(box->icon, QMessageBox::Critical);
+    QVERIFY2(box->text.startsWith(textStart + path), qPrintable(box->text));
+    QVERIFY2(box->text.count(QLatin1Char('\n')) == 1 && !box->text.endsWith(QLatin1Char('\n')), qPrintable(box->text));
+    QCOMPARE(status.size(), 0);
+    if (QFileInfo(path).dir().exists()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+    }
+}
+
 void TestKeyMgmt::exportWithNothingChecked_data()
 {
     QTest::addColumn<QString>("actionName");
@@ -452,12 +526,64 @@ void TestKeyMgmt::deleteKeys()
     QCOMPARE(box.text, QStringLiteral("<b>Are you sure that you want to delete the following keys?.</b><br/><br/>"
                                       "Edwin Edwards<i> &lt;edwin@keymgmt.test&gt; </i><br/>"
                                       "J\u00fcrgen M\u00fcller<i> &lt;juergen@keymgmt.test&gt; </i><br/>"
+                                      "<br/><b>These keys are key pairs; their private keys are deleted with them:</b><br/>"
+                                      "<i>Edwin Edwards &lt;edwin@keymgmt.test&gt;</i><br/>"
+                                      "Messages encrypted to them can no longer be read.<br/>"
                                       "<br/>The action can not be undone."));
     const QStringList expected = yes ? QStringList{Rita} : QStringList{Edwin, Juergen, Rita};
     QCOMPARE(rowIds(f.list()), expected);
     QCOMPARE(rowIds(&other), expected);
     const QByteArray secrets = f.dir.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys")});
     QCOMPARE(secrets.contains(Edwin.toLatin1()), !yes);
+}
+
+void TestKeyMgmt::deleteQuestionOnManyKeysFitsTheScreen_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
+// 40 keys name more lines than half the (offscreen) screen holds: the list scrolls inside the
+// question, whose buttons stay on the screen, and the question still names every key.
+void TestKeyMgmt::deleteQuestionOnManyKeysFitsTheScreen()
+{
+    QFETCH(bool, yes);
+    Fixture f({QStringLiteral("many_40_pub.asc"), QStringLiteral("keymgmt_rita_public.asc")});
+    QStringList many;
+    for (const QString &id : rowIds(f.list())) {
+        if (id != Rita) {
+            check(f.list(), id);
+            many << id;
+        }
+    }
+    QCOMPARE(many.size(), 40);
+    f.window->show();
+
+    bool onScreen = false;
+    QString listed;
+    arm(f.alive, [&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box)
+            return false;
+        const QRect screen = box->screen()->availableGeometry();
+        QAbstractButton *answer = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
+        const QRect button(answer->mapToGlobal(QPoint(0, 0)), answer->size());
+        onScreen = screen.contains(button) && box->frameGeometry().height() <= screen.height() * 3 / 4;
+        if (auto *text = box->findChild<QTextBrowser *>())
+            listed = text->toPlainText();
+        answer->click();
+        return true;
+    });
+    action(f.window.get(), "deleteCheckedKeysAct")->trigger();
+
+    QVERIFY(onScreen);
+    QVERIFY2(listed.startsWith(QStringLiteral("Are you sure that you want to delete the following keys?.")), qPrintable(listed));
+    QVERIFY(listed.trimmed().endsWith(QStringLiteral("The action can not be undone.")));
+    for (int i = 1; i <= 40; ++i)
+        QVERIFY2(listed.contains(QStringLiteral("Many %1 <many%1@example.org>").arg(i, 2, 10, QLatin1Char('0'))),
+                 qPrintable(listed));
+    QCOMPARE(rowIds(f.list()), yes ? QStringList{Rita} : QStringList(many) << Rita);
 }
 
 void TestKeyMgmt::geometry_data()

@@ -36,7 +36,7 @@ class HkpClientTest : public QObject
     Q_OBJECT
 
 private slots:
-    void designExample();
+    void documentedExample();
     void tags_data();
     void tags();
     void userIds_data();
@@ -63,7 +63,7 @@ static Response parse(const QByteArray &body, int status = 200, bool failed = fa
     return Hkp::parseIndexResponse(body, status, failed);
 }
 
-void HkpClientTest::designExample()
+void HkpClientTest::documentedExample()
 {
     const Response r = parse("info:1:2\n"
                              "pub:0123456789ABCDEF:1:2048:1100000000::r\n"

@@ -21,6 +21,9 @@ using namespace MwTest;
 
 namespace {
 
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
 QMenu *menuNamed(const QMainWindow *w, const QString &title)
 {
     const QList<QAction *> entries = w->menuBar()->actions();
@@ -69,18 +72,6 @@ void chooseLanguage(SettingsDialog *dialog, const QString &name)
     combo->setCurrentIndex(index);
 }
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool placeGerman(const TestAppDir &dir)
 {
     QDir(dir.path()).mkpath(QStringLiteral("ts"));
@@ -116,17 +107,26 @@ void TestSettingsMainWindow::settingsActionOpensTheDialog()
     QVERIFY(act->isEnabled());
     QWidget *parent = nullptr;
     bool seen = false;
+    QStringList servers;
+    int selected = -2;
     TestSupport::onNextModal([&](QWidget *modal) {
         if (!qobject_cast<SettingsDialog *>(modal))
             return false;
         seen = true;
         parent = modal->parentWidget();
+        auto *combo = modal->findChild<QComboBox *>(QStringLiteral("keyServerComboBox"));
+        for (int i = 0; i < combo->count(); ++i)
+            servers << combo->itemText(i);
+        selected = combo->currentIndex();
         modal->close();
         return true;
     });
     act->trigger();
     QVERIFY(seen);
     QCOMPARE(parent, static_cast<QWidget *>(w.get()));
+    // First opening: the built-in servers the window stored at its start, the first selected.
+    QCOMPARE(servers, SettingsDefaults::keyServerList());
+    QCOMPARE(selected, 0);
 }
 
 void TestSettingsMainWindow::appearanceAfterDialog_data()

@@ -110,6 +110,18 @@ QString fixturePath(const QString &name)
     return QStringLiteral(ZORVANE_TEST_FIXTURES "/") + name;
 }
 
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray readFixture(const QString &name)
 {
     QFile f(fixturePath(name));
@@ -192,6 +204,78 @@ DialogAnswerer::DialogAnswerer(const QStringList &passwords)
 DialogAnswerer::~DialogAnswerer()
 {
     delete m_timer;
+}
+
+} // namespace TestSupport
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace TestSupport {
+
+namespace {
+// The user the tests borrow when they run as root ("nobody" on Debian).
+constexpr uid_t OrdinaryUid = 65534;
+constexpr gid_t OrdinaryGid = 65534;
+} // namespace
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        m_oldSoft = limit.rlim_cur;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    if (m_set && getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = static_cast<rlim_t>(m_oldSoft);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            qFatal("could not lift the file size limit");
+    }
+}
+
+QString makeReadOnlyFolderWithWritableFile(const QString &base, const QString &fileName,
+                                           const QByteArray &content)
+{
+    const QString folder = base + QStringLiteral("/readonly");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + fileName;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    file.close();
+    const QByteArray nativeBase = QFile::encodeName(base);
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    const QByteArray nativeFile = QFile::encodeName(path);
+    chmod(nativeBase.constData(), 0755);
+    chmod(nativeFile.constData(), 0644);
+    if (geteuid() == 0 && chown(nativeFile.constData(), OrdinaryUid, OrdinaryGid) != 0)
+        return QString();
+    chmod(nativeFolder.constData(), 0555);
+    return path;
+}
+
+WithoutRootRights::WithoutRootRights()
+{
+    // The saved user id stays root, so the destructor can take the rights back.
+    if (geteuid() == 0)
+        m_dropped = setegid(OrdinaryGid) == 0 && seteuid(OrdinaryUid) == 0;
+}
+
+WithoutRootRights::~WithoutRootRights()
+{
+    if (m_dropped) {
+        if (seteuid(0) != 0 || setegid(0) != 0)
+            qFatal("could not take back root's rights");
+    }
 }
 
 } // namespace TestSupport

@@ -41,6 +41,10 @@ namespace TestSupport {
 QString fixturePath(const QString &name);
 QByteArray readFixture(const QString &name);
 
+// Whole-file helpers for tests that look at or prepare files the program reads and writes.
+bool writeFile(const QString &path, const QByteArray &content);
+QByteArray readFile(const QString &path);
+
 // Arms a handler for the next modal dialog: it is polled for while the caller goes on (so
 // arm it, then trigger the action that opens the dialog). The handler gets the active modal
 // widget and returns true when it has dealt with it; otherwise polling continues.
@@ -86,6 +90,45 @@ public:
 private:
     QStringList m_passwords;
     QTimer *m_timer;
+};
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+// While it lives, no file this process writes may grow beyond BYTES: a full disk, without
+// root or a small filesystem. Writes past the limit fail with EFBIG (SIGXFSZ is ignored).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    quint64 m_oldSoft = 0; // may be RLIM_INFINITY
+    bool m_set = false;
+};
+
+// A folder this process may not write into, holding FILENAME with CONTENT, which it may write
+// (a shared file in someone else's folder). Root writes into any folder, so when the tests run
+// as root the folder is checked while a WithoutRootRights lives.
+QString makeReadOnlyFolderWithWritableFile(const QString &base, const QString &fileName,
+                                           const QByteArray &content);
+
+// While it lives, the process acts with an ordinary user's rights if it runs as root; otherwise
+// it does nothing. Keep it around the one call under test: GnuPG homes are root's.
+class WithoutRootRights
+{
+public:
+    WithoutRootRights();
+    ~WithoutRootRights();
+    WithoutRootRights(const WithoutRootRights &) = delete;
+    WithoutRootRights &operator=(const WithoutRootRights &) = delete;
+
+private:
+    bool m_dropped = false;
 };
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #include "ui/attachments/attachments.h"
 
 #include "core/appdir.h"
+#include "core/safesave.h"
 #include "mime/mimemessage.h"
 #include "ui/attachments/attachmenttablemodel.h"
 
@@ -13,7 +14,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -106,21 +106,10 @@ void Attachments::openFile()
 
 bool Attachments::writeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        // The content is no longer encrypted: owner-only, never executable.
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        // Checked before commit(): on Qt 6.4 commit() reports success when its last write failed.
-        ok = file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
-        if (ok)
-            ok = file.commit();
-        else
-            file.cancelWriting();
-    }
-    if (!ok) {
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
+    QString error;
+    // The content is no longer encrypted: owner-only, never executable.
+    if (SafeSave::writeFile(path, bytes, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return true;
+    QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(path, error));
+    return false;
 }

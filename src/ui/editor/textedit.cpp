@@ -5,6 +5,8 @@
 #include "ui/editor/quitdialog.h"
 #include "ui/waitcursor.h"
 
+#include "core/safesave.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,18 +15,46 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QPlainTextEdit>
-#include <QTextStream>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString ModifiedMark = QStringLiteral("* ");
+
+// File names come from outside: a name that looks like markup must show as it is.
+void plainWarning(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+// Text in the locale's encoding that comes back byte for byte when saved: no NUL byte, no
+// sequence the encoding cannot read. Anything else is a binary file.
+bool decodeText(const QByteArray &bytes, QString *text)
+{
+    if (bytes.contains('\0'))
+        return false;
+    // A byte order mark stays in the text, so that saving writes it again.
+    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+    QString decoded = decoder(bytes);
+    if (decoder.hasError())
+        return false;
+    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+    if (QByteArray(encoder(decoded)) != bytes)
+        return false;
+    // Line ends in the editor's form, as a file read in text mode.
+    decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    *text = std::move(decoded);
+    return true;
+}
 
 } // namespace
 
@@ -97,24 +127,44 @@ void TextEdit::open()
     for (const QString &fileName : fileNames) {
         if (fileName.isEmpty())
             continue;
-        QFile file(fileName);
-        if (!file.open(QFile::ReadOnly | QFile::Text)) {
-            QMessageBox::warning(this, tr("Application"),
-                                 tr("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+        QString text;
+        if (!readTextFile(fileName, &text))
             continue;
-        }
         auto *page = new EditorPage(fileName, m_tabWidget);
         {
             WaitCursor wait;
-            QTextStream in(&file);
-            in.setEncoding(QStringConverter::System);
-            page->getTextPage()->setPlainText(in.readAll());
+            page->getTextPage()->setPlainText(text);
         }
         page->setFilePath(fileName);
         page->getTextPage()->document()->setModified(false);
         addEditorPage(page, strippedName(fileName));
-        file.close();
     }
+}
+
+bool TextEdit::readTextFile(const QString &path, QString *text)
+{
+    QFile file(path);
+    if (!file.open(QFile::ReadOnly)) {
+        plainWarning(this, tr("Application"), tr("Cannot read file %1:\n%2.").arg(path, file.errorString()));
+        return false;
+    }
+    bool isText = false;
+    {
+        WaitCursor wait;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            plainWarning(this, tr("Application"), tr("Cannot read file %1:\n%2.").arg(path, file.errorString()));
+            return false;
+        }
+        isText = decodeText(bytes, text);
+    }
+    if (!isText) {
+        plainWarning(this, tr("Application"),
+                     tr("%1 is not a text file, so the editor does not open it.\n"
+                        "\"Encrypt File\" encrypts and decrypts files of any kind.")
+                         .arg(path));
+    }
+    return isText;
 }
 
 void TextEdit::loadFile(const QString &path)
@@ -122,17 +172,12 @@ void TextEdit::loadFile(const QString &path)
     QPlainTextEdit *textPage = curTextPage();
     if (!textPage)
         return;
-    QFile file(path);
-    if (!file.open(QFile::ReadOnly | QFile::Text)) {
-        QMessageBox::warning(this, tr("Application"),
-                             tr("Cannot read file %1:\n%2.").arg(path, file.errorString()));
+    QString text;
+    if (!readTextFile(path, &text))
         return;
-    }
     {
         WaitCursor wait;
-        QTextStream in(&file);
-        in.setEncoding(QStringConverter::System);
-        textPage->setPlainText(in.readAll());
+        textPage->setPlainText(text);
     }
     textPage->document()->setModified(false);
     curPage()->setFilePath(path);
@@ -149,20 +194,15 @@ bool TextEdit::saveFile(const QString &path)
 
     // Written beside the old file and renamed over it on success, so a failed write
     // never destroys what was there.
-    QSaveFile file(path);
+    SafeSave file(path);
     bool written = false;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (file.open()) {
         WaitCursor wait;
-        QTextStream out(&file);
-        out.setEncoding(QStringConverter::System);
-        out << page->getTextPage()->toPlainText();
-        out.flush();
-        written = out.status() == QTextStream::Ok && file.commit();
+        QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+        written = file.write(encoder(page->getTextPage()->toPlainText())) && file.commit();
     }
     if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(path, reason));
+        plainWarning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(path, file.errorString()));
         return false;
     }
 

@@ -71,6 +71,9 @@ private slots:
 
 private:
     void addEditorPage(EditorPage *page, const QString &title);
+    // Reads PATH as text in the locale's encoding; false (after telling the user) when it
+    // cannot be read or is no text file, which saving would corrupt.
+    bool readTextFile(const QString &path, QString *text);
 
     QTabWidget *m_tabWidget;
     int m_countPage;

@@ -1,5 +1,6 @@
 #include "ui/keys/keydetailsdialog.h"
 
+#include "core/safesave.h"
 #include "gpg/gpgcontext.h"
 
 #include <QApplication>
@@ -12,10 +13,10 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -23,7 +24,9 @@ namespace {
 
 QString keyDate(long seconds)
 {
-    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds), QStringLiteral("dd. MMM. yyyy"));
+    // The format is translated: German abbreviations end in a dot of their own.
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds),
+                              QCoreApplication::translate("KeyDetailsDialog", "dd. MMM. yyyy"));
 }
 
 QLabel *selectableLabel(const QString &text)
@@ -221,16 +224,28 @@ void KeyDetailsDialog::exportPrivateKey()
     const QString fileName = QFileDialog::getSaveFileName(
         this, tr("Export Key To File"), proposal, tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"));
 
-    // Only the owner may read the secret key, and an old file survives a failed write.
-    QSaveFile file(fileName);
-    bool written = !fileName.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Text)
-                   && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                   && file.write(keyArray) == keyArray.size();
-    written = written && file.commit();
-    if (!written)
-        file.cancelWriting();
-    keyArray.fill(0);
-    if (!written) {
+    if (fileName.isEmpty()) {
+        keyArray.fill(0);
         QMessageBox::critical(nullptr, tr("Export error"), tr("Couldn't open %1 for writing").arg(fileName));
+        return;
     }
+    // Only the owner may read the secret key.
+    saveExport(nullptr, fileName, keyArray, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    keyArray.fill(0);
+}
+
+bool KeyDetailsDialog::saveExport(QWidget *parent, const QString &path, const QByteArray &data,
+                                  QFileDevice::Permissions permissions)
+{
+    SafeSave file(path);
+    if (!file.open(permissions)) {
+        QMessageBox::critical(parent, tr("Export error"),
+                              tr("Couldn't open %1 for writing").arg(path) + QLatin1Char('\n') + file.errorString());
+        return false;
+    }
+    if (!file.write(data) || !file.commit()) {
+        QMessageBox::critical(parent, tr("Export error"), tr("Couldn't write %1:\n%2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
 }

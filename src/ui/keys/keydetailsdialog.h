@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFileDevice>
 #include <QString>
 
 #include <gpgme.h>
@@ -23,6 +24,10 @@ public:
     // The proposed name of an exported key file: "NAME EMAIL(KEYID)" and SUFFIX, from the
     // first user id; a key without one gives "(KEYID)" and SUFFIX.
     static QString exportFileName(gpgme_key_t key, const QString &suffix);
+    // Writes an exported key to PATH so that a failure keeps the old file; the failure is
+    // shown in the "Export error" box (with PARENT) with its reason.
+    static bool saveExport(QWidget *parent, const QString &path, const QByteArray &data,
+                           QFileDevice::Permissions permissions = {});
 
 private slots:
     void copyFingerprint();

@@ -19,9 +19,60 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QGridLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBrowser>
+
+#include <algorithm>
+
+namespace {
+
+// QMessageBox::warning, except that a text too tall for the screen (a question naming
+// hundreds of keys) scrolls, so that the buttons stay on the screen. The tall text goes to a
+// browser, which lays it out by the screenful; the box's label would lay out all of it,
+// several times over.
+int scrollingWarning(QWidget *parent, const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
+                     QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() / 2 : 400;
+    const int lines = int(text.count(QLatin1String("<br"))) + 1;
+    if (label && grid && grid->indexOf(label) >= 0 && lines * box.fontMetrics().lineSpacing() > room) {
+        auto *browser = new QTextBrowser;
+        browser->setObjectName(QStringLiteral("scrollingText"));
+        browser->setFrameShape(QFrame::NoFrame);
+        browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        browser->viewport()->setAutoFillBackground(false);
+        browser->setHtml(text);
+        delete grid->replaceWidget(label, browser);
+        label->hide();
+        // As wide as the longest line (measured, not laid out), within the screen.
+        const QStringList plain = browser->toPlainText().split(QRegularExpression(QStringLiteral("[\\n\\x{2028}]")));
+        const QString *longest = &plain.first();
+        for (const QString &line : plain) {
+            if (line.size() > longest->size())
+                longest = &line;
+        }
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(*longest) + 4 * box.fontMetrics().averageCharWidth()
+            + browser->verticalScrollBar()->sizeHint().width();
+        browser->setMinimumSize(std::min(width, screen ? screen->availableGeometry().width() * 3 / 4 : width), room);
+    }
+    return box.exec();
+}
+
+} // namespace
 
 KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent)
     : QMainWindow(parent), mCtx(ctx)
@@ -36,6 +87,11 @@ KeyMgmt::KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent)
     createToolBars();
     if (parent)
         connect(this, SIGNAL(statusBarChanged(QString)), parent, SLOT(setStatusBarText(QString)));
+    // Shown here too: this window is where the user looks while managing keys.
+    connect(this, &KeyMgmt::statusBarChanged, this, [this](const QString &text) {
+        statusBar()->showMessage(text, 20000);
+    });
+    statusBar()->setObjectName(QStringLiteral("keyMgmtStatusBar"));
 
     Settings settings;
     settings.sync();
@@ -212,11 +268,7 @@ void KeyMgmt::exportKeyToFile()
         this, tr("Export Key To File"), proposal, tr("Key Files") + QStringLiteral(" (*.asc *.txt);;All Files (*)"));
     if (fileName.isEmpty())
         return;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    file.write(keyArray);
-    if (!file.commit())
+    if (!KeyDetailsDialog::saveExport(this, fileName, keyArray))
         return;
     emit statusBarChanged(tr("key(s) exported"));
 }
@@ -269,11 +321,28 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
         keynames.append(QStringLiteral("&gt; </i><br/>"));
     }
 
-    const int ret = QMessageBox::warning(
+    // Deleting a private key loses every message encrypted to it: say which ones, and make
+    // No the answer that Return gives.
+    QString keyPairs;
+    for (const QString &uid : std::as_const(*uidList)) {
+        const GpgKey key = mCtx->getKeyById(uid);
+        if (!key.privkey)
+            continue;
+        keyPairs.append(QStringLiteral("<i>"));
+        keyPairs.append(key.name.isEmpty() ? key.id : key.name.toHtmlEscaped());
+        if (!key.email.isEmpty())
+            keyPairs.append(QStringLiteral(" &lt;") + key.email.toHtmlEscaped() + QStringLiteral("&gt;"));
+        keyPairs.append(QStringLiteral("</i><br/>"));
+    }
+    if (!keyPairs.isEmpty())
+        keyPairs = tr("<br/><b>These keys are key pairs; their private keys are deleted with them:</b><br/>")
+            + keyPairs + tr("Messages encrypted to them can no longer be read.<br/>");
+
+    const int ret = scrollingWarning(
         this, tr("Deleting Keys"),
-        tr("<b>Are you sure that you want to delete the following keys?.</b><br/><br/>") + keynames
+        tr("<b>Are you sure that you want to delete the following keys?.</b><br/><br/>") + keynames + keyPairs
             + tr("<br/>The action can not be undone."),
-        QMessageBox::No | QMessageBox::Yes, QMessageBox::NoButton);
+        QMessageBox::No | QMessageBox::Yes, keyPairs.isEmpty() ? QMessageBox::NoButton : QMessageBox::No);
     if (ret == QMessageBox::Yes)
         BusyDialog::runForKeys(this, mCtx, uidList->size(), tr("Deleting keys..."), [&] { mCtx->deleteKeys(uidList); });
 }

@@ -25,6 +25,7 @@ public:
     KeyMgmt(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
 
     KeyList *keyList() const { return mKeyList; }
+    GpgME::GpgContext *gpgContext() const { return mCtx; }
 
     // Reused by the main window's "Import Key From..." menu; owned by this window.
     QAction *importKeyFromFileAct = nullptr;

@@ -276,7 +276,7 @@ void KeyServerImportDialog::showIndex(const Hkp::IndexResponse &response)
         const Hkp::IndexKey &key = response.keys.at(row);
         auto *uid = new QTableWidgetItem(key.uids.join(QLatin1Char('\n')));
         auto *created = new QTableWidgetItem(
-            key.created.isValid() ? QLocale().toString(key.created.toLocalTime(), QStringLiteral("dd. MMM. yyyy")) : QString());
+            key.created.isValid() ? QLocale().toString(key.created.toLocalTime(), tr("dd. MMM. yyyy")) : QString());
         auto *keyId = new QTableWidgetItem(key.keyId);
         if (key.struckOut) {
             for (QTableWidgetItem *item : {uid, created, keyId}) {

@@ -51,7 +51,7 @@ void VerifyDetailsDialog::refresh()
         return;
 
     const QDateTime timestamp = QDateTime::fromSecsSinceEpoch(qint64(sign->timestamp), Qt::UTC);
-    const QString when = QLocale::system().toString(timestamp.toLocalTime(), QLocale::LongFormat);
+    const QString when = QLocale().toString(timestamp.toLocalTime(), QLocale::LongFormat);
 
     QLabel *headline = nullptr;
     if (gpg_err_code(sign->status) == GPG_ERR_BAD_SIGNATURE) {
