@@ -241,10 +241,6 @@
         <translation>Nicht unterstützter Algorithmus</translation>
     </message>
     <message>
-        <source>&lt;br&gt;No private key with id %1 present in keyring</source>
-        <translation>&lt;br&gt;Kein privater Schlüssel mit der ID %1 im Schlüsselbund vorhanden</translation>
-    </message>
-    <message>
         <source>Error decrypting:</source>
         <translation>Fehler beim Entschlüsseln:</translation>
     </message>
