@@ -137,6 +137,11 @@ void FileOperation::setDecrypt()
     m_keyIds.clear();
 }
 
+void FileOperation::setCompression(Compression compression)
+{
+    m_compression = compression;
+}
+
 void FileOperation::cancel()
 {
     m_cancel = true;
@@ -279,7 +284,7 @@ gpgme_error_t FileOperation::runOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients)
         if (m_encrypt) {
             // The literal packet carries the original name, as gpg's own file encryption does.
             gpgme_data_set_file_name(in, QFileInfo(m_input.fileName()).fileName().toUtf8().constData());
-            const int flags = GPGME_ENCRYPT_ALWAYS_TRUST | (m_noCompress ? GPGME_ENCRYPT_NO_COMPRESS : 0);
+            const int flags = GPGME_ENCRYPT_ALWAYS_TRUST | (storesUncompressed() ? GPGME_ENCRYPT_NO_COMPRESS : 0);
             err = gpgme_op_encrypt(ctx, recipients, static_cast<gpgme_encrypt_flags_t>(flags), in, out);
         } else {
             err = gpgme_op_decrypt(ctx, in, out);
@@ -296,8 +301,7 @@ bool FileOperation::run()
 {
     m_outcome = Done;
     m_error = 0;
-    m_recipientKeyId.clear();
-    m_recipientStatus = 0;
+    m_decryptErrorText.clear();
     m_unsupportedAlgorithm.clear();
     m_writeFailed = m_readFailed = false;
     if (!m_input.isOpen() || !m_output) {
@@ -378,14 +382,11 @@ bool FileOperation::run()
     } else if (err) {
         m_outcome = EngineFailed;
         m_error = err;
+        GpgContext::checkErr(err);
         if (!m_encrypt) {
             gpgme_decrypt_result_t result = gpgme_op_decrypt_result(ctx);
-            if (result && result->recipients) {
-                m_recipientKeyId = QString::fromLatin1(result->recipients->keyid);
-                m_recipientStatus = result->recipients->status;
-            }
+            m_decryptErrorText = GpgContext::decryptErrorText(err, result ? result->recipients : nullptr);
         }
-        GpgContext::checkErr(err);
     }
     if (ctx)
         gpgme_release(ctx);

@@ -53,6 +53,12 @@ public:
     // content that is already compressed is stored as it is.
     void setEncrypt(const QStringList &keyIds, bool armor);
     void setDecrypt();
+    enum Compression {
+        CompressUnlessCompressed, // the default: content already compressed is stored as it is
+        NeverCompress,
+        AlwaysCompress,
+    };
+    void setCompression(Compression compression);
 
     // Runs the operation in the calling thread; true when the output is ready to commit.
     bool run();
@@ -71,14 +77,16 @@ public:
     Outcome outcome() const { return m_outcome; }
     gpgme_error_t error() const { return m_error; }
     QString fileErrorString() const { return m_fileError; }
-    // A failed decryption's first recipient (its key id and GnuPG's status for it), when named.
-    QString recipientKeyId() const { return m_recipientKeyId; }
-    gpgme_error_t recipientStatus() const { return m_recipientStatus; }
+    // The text for a failed decryption's "Error decrypting:" box, as text decryption words it.
+    QString decryptErrorText() const { return m_decryptErrorText; }
     // The algorithm GnuPG does not support, when decryption stopped for that reason.
     QString unsupportedAlgorithm() const { return m_unsupportedAlgorithm; }
     qint64 inputSize() const { return m_inputSize; }
     // Whether the encryption stores the content uncompressed.
-    bool storesUncompressed() const { return m_noCompress; }
+    bool storesUncompressed() const
+    {
+        return m_compression == NeverCompress || (m_compression == CompressUnlessCompressed && m_noCompress);
+    }
 
     // True when HEAD, the first bytes of a file, starts one of the common compressed formats
     // (pictures, archives, compressed streams, audio and video containers).
@@ -103,6 +111,7 @@ private:
     bool m_encrypt = true;
     bool m_armor = true;
     bool m_noCompress = false;
+    Compression m_compression = CompressUnlessCompressed;
     QStringList m_keyIds;
     QFile m_input;
     std::unique_ptr<QSaveFile> m_output;
@@ -116,8 +125,7 @@ private:
     Outcome m_outcome = Done;
     gpgme_error_t m_error = 0;
     QString m_fileError;
-    QString m_recipientKeyId;
-    gpgme_error_t m_recipientStatus = 0;
+    QString m_decryptErrorText;
     QString m_unsupportedAlgorithm;
     QThread *m_thread = nullptr;
 };

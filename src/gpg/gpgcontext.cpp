@@ -742,6 +742,30 @@ void SignedMessage::clear()
     message.clear();
 }
 
+QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_recipient_t recipient, bool armoured)
+{
+    const gpgme_err_code_t code = gpgme_err_code(err);
+    // A recipient whose secret key answered: the key is here, so the fault lies in the message.
+    bool keyPresent = false;
+    for (gpgme_recipient_t r = recipient; r; r = r->next)
+        keyPresent = keyPresent || !r->status;
+    if (keyPresent && (code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_BAD_DATA || code == GPG_ERR_INV_PACKET
+                       || code == GPG_ERR_CHECKSUM))
+        return tr("The message is damaged or was changed after it was encrypted. Nothing was decrypted.");
+    if (armoured && (code == GPG_ERR_NO_DATA || code == GPG_ERR_BAD_DATA || code == GPG_ERR_INV_PACKET
+                     || code == GPG_ERR_CHECKSUM || code == GPG_ERR_INV_ARMOR))
+        return tr("The text is not a complete OpenPGP message: it is cut short or damaged. Nothing was decrypted.");
+
+    QString text = gpgErrString(err) + QStringLiteral("<br>");
+    // GPGME reports a message for none of our secret keys as "No secret key" these days.
+    if ((code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY) && recipient) {
+        checkErr(recipient->status);
+        text += gpgErrString(recipient->status) + QStringLiteral("<br>");
+        text += tr("<br>No private key with id %1 present in keyring").arg(QString::fromLatin1(recipient->keyid));
+    }
+    return text;
+}
+
 bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, SignedMessage *signedBy)
 {
     const QMutexLocker lock(&engineMutex);
@@ -787,43 +811,18 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Sign
         }
     }
 
-    const gpgme_err_code_t code = gpgme_err_code(lastError);
     if (dataIn && dataOut) {
-        gpgme_decrypt_result_t failed = lastError ? gpgme_op_decrypt_result(context) : nullptr;
-        // A recipient whose secret key answered: the key is here, so the fault lies in the message.
-        bool keyPresent = false;
-        for (gpgme_recipient_t r = failed ? failed->recipients : nullptr; r; r = r->next)
-            keyPresent = keyPresent || !r->status;
-        const bool armoured = inBuffer.contains(GpgConstants::PGP_CRYPT_BEGIN);
-        if ((code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_BAD_DATA || code == GPG_ERR_INV_PACKET
-             || code == GPG_ERR_CHECKSUM) && keyPresent) {
-            errorText += tr("The message is damaged or was changed after it was encrypted. Nothing was decrypted.");
-        } else if (armoured && (code == GPG_ERR_NO_DATA || code == GPG_ERR_BAD_DATA || code == GPG_ERR_INV_PACKET
-                                || code == GPG_ERR_CHECKSUM || code == GPG_ERR_INV_ARMOR)) {
-            errorText += tr("The text is not a complete OpenPGP message: it is cut short or damaged. Nothing was decrypted.");
-        } else if (code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY) {
-            // GPGME reports a message for none of our secret keys as "No secret key" these days.
-            errorText += gpgErrString(lastError) + QStringLiteral("<br>");
-            gpgme_decrypt_result_t result = failed;
-            if (result && result->recipients) {
-                checkErr(result->recipients->status);
-                errorText += gpgErrString(result->recipients->status) + QStringLiteral("<br>");
-                errorText += tr("<br>No private key with id %1 present in keyring")
-                                 .arg(QString::fromLatin1(result->recipients->keyid));
-            }
-        } else {
-            errorText += gpgErrString(lastError) + QStringLiteral("<br>");
-        }
-
+        gpgme_decrypt_result_t result = gpgme_op_decrypt_result(context);
+        errorText = decryptErrorText(lastError, result ? result->recipients : nullptr,
+                                     inBuffer.contains(GpgConstants::PGP_CRYPT_BEGIN));
         if (!lastError) {
-            gpgme_decrypt_result_t result = gpgme_op_decrypt_result(context);
             if (result && result->unsupported_algorithm) {
                 outBuffer->clear();
                 showCritical(tr("Unsupported algorithm"), QString::fromUtf8(result->unsupported_algorithm));
             }
         }
     } else {
-        errorText += gpgErrString(lastError) + QStringLiteral("<br>");
+        errorText = decryptErrorText(lastError, nullptr);
     }
 
     // Whatever the outcome: a password that opened a damaged message must not open the next one.

@@ -536,7 +536,10 @@ void TestFileEncryptionDialog::failures_data()
     QTest::newRow("no key checked") << "no key" << enc << "No Key Selected" << "No Key Selected" << critical;
     QTest::newRow("expired key") << "expired key" << enc << "Error encrypting:" << "Unusable public key" << critical;
     QTest::newRow("no OpenPGP data") << "no OpenPGP data" << dec << "Error decrypting:" << "No data" << critical;
-    QTest::newRow("no secret key") << "no secret key" << dec << "Error decrypting:" << "No secret key" << critical;
+    QTest::newRow("no secret key") << "no secret key" << dec << "Error decrypting:"
+                                   << "No secret key<br>No secret key<br><br>No private key with id "
+                                      + Keys::FrankEncryptionSubkeyId + " present in keyring"
+                                   << critical;
 }
 
 void TestFileEncryptionDialog::failures()

@@ -211,6 +211,7 @@ void FileEncryptionDialog::hideKeyList()
 void FileEncryptionDialog::reject()
 {
     if (m_running) {
+        m_cancelRequested = true;
         m_running->cancel();
         return;
     }
@@ -313,7 +314,10 @@ bool FileEncryptionDialog::runOperation(GpgME::FileOperation *op, const QString 
     QEventLoop loop;
     connect(op, &GpgME::FileOperation::progress, &progress, showFigures);
     connect(op, &GpgME::FileOperation::finished, &loop, &QEventLoop::quit);
-    connect(&progress, &QProgressDialog::canceled, op, &GpgME::FileOperation::cancel);
+    connect(&progress, &QProgressDialog::canceled, op, [this, op] {
+        m_cancelRequested = true;
+        op->cancel();
+    });
 
     QTimer showTimer;
     showTimer.setSingleShot(true);
@@ -327,6 +331,7 @@ bool FileEncryptionDialog::runOperation(GpgME::FileOperation *op, const QString 
     });
 
     m_running = op;
+    m_cancelRequested = false;
     m_fileBox->setEnabled(false);
     m_keyList->setEnabled(false);
     m_buttonBox->setEnabled(false);
@@ -347,6 +352,12 @@ bool FileEncryptionDialog::runOperation(GpgME::FileOperation *op, const QString 
         m_encryptRadio->setEnabled(true);
         m_decryptRadio->setEnabled(true);
     }
+    // A Cancel that came while the last figures were on their way still wins: the user saw the
+    // operation running when asking to stop it.
+    if (m_cancelRequested) {
+        op->discard();
+        return false;
+    }
     return op->outcome() == GpgME::FileOperation::Done;
 }
 
@@ -356,11 +367,5 @@ void FileEncryptionDialog::showDecryptError(const GpgME::FileOperation &op)
         QMessageBox::critical(this, tr("Unsupported algorithm"), op.unsupportedAlgorithm());
         return;
     }
-    const gpgme_err_code_t code = gpgme_err_code(op.error());
-    QString text = GpgME::GpgContext::gpgErrString(op.error()) + QStringLiteral("<br>");
-    if ((code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY) && !op.recipientKeyId().isEmpty()) {
-        text += GpgME::GpgContext::gpgErrString(op.recipientStatus()) + QStringLiteral("<br>");
-        text += tr("<br>No private key with id %1 present in keyring").arg(op.recipientKeyId());
-    }
-    QMessageBox::critical(this, tr("Error decrypting:"), text);
+    QMessageBox::critical(this, tr("Error decrypting:"), op.decryptErrorText());
 }

@@ -63,4 +63,5 @@ private:
     // as the user has not changed it.
     QString m_proposal;
     GpgME::FileOperation *m_running = nullptr;
+    bool m_cancelRequested = false;
 };
