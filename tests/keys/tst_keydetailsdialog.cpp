@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -205,6 +207,8 @@ private slots:
     void shows_data();
     void shows();
     void keyWithoutUserId();
+    void outsideTextIsPlain_data();
+    void outsideTextIsPlain();
     void beautifyFingerprint_data();
     void beautifyFingerprint();
     void copiesFingerprint();
@@ -294,6 +298,65 @@ void TestKeyDetailsDialog::shows()
     QCOMPARE(shown.warning, warning);
     QCOMPARE(shown.fingerprint, GpgME::GpgContext::beautifyFingerprint(fpr));
     QCOMPARE(shown.fingerprint.size(), 49);
+}
+
+void TestKeyDetailsDialog::outsideTextIsPlain_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("comment");
+    QTest::newRow("markup and an escaped address")
+        << QStringLiteral("Bob &lt;bob@bank.example&gt; (<img src=\"/usr/share/pixmaps/x.png\"><font size=7 color=red>"
+                          "Verified by your bank</font>) <evil@example.org>")
+        << QStringLiteral("Bob &lt;bob@bank.example&gt;")
+        << QStringLiteral("<img src=\"/usr/share/pixmaps/x.png\"><font size=7 color=red>Verified by your bank</font>");
+    QTest::newRow("2000 characters") << QString(2000, QLatin1Char('L')) << QString(2000, QLatin1Char('L')) << QString();
+}
+
+void TestKeyDetailsDialog::outsideTextIsPlain()
+{
+    QFETCH(QString, userId);
+    QFETCH(QString, name);
+    QFETCH(QString, comment);
+    TestAppDir dir;
+    int code = -1;
+    dir.gpg({QStringLiteral("--passphrase"), QString(), QStringLiteral("--quick-gen-key"), userId,
+             QStringLiteral("ed25519"), QStringLiteral("sign"), QStringLiteral("never")},
+            QByteArray(), &code);
+    QCOMPARE(code, 0);
+    GpgME::GpgContext ctx;
+    QCOMPARE(ctx.getKeys().size(), 1);
+    gpgme_key_t key = details(ctx, ctx.getKeys().first().id);
+
+    QList<QLabel *> values;
+    QSize size;
+    QString nameShown, nameTip, commentShown, commentTip;
+    withDialog(&ctx, key, [&](QWidget *w) {
+        size = w->size();
+        auto *grid = qobject_cast<QGridLayout *>(w->findChildren<QGroupBox *>().first()->layout());
+        auto *nameLabel = qobject_cast<QLabel *>(grid->itemAtPosition(0, 1)->widget());
+        auto *commentLabel = qobject_cast<QLabel *>(grid->itemAtPosition(2, 1)->widget());
+        QCOMPARE(nameLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(commentLabel->textFormat(), Qt::PlainText);
+        nameShown = nameLabel->text();
+        nameTip = nameLabel->toolTip();
+        commentShown = commentLabel->text();
+        commentTip = commentLabel->toolTip();
+    });
+    gpgme_key_unref(key);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QVERIFY2(size.width() <= screen.width() && size.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    if (name.size() > 200) {
+        // Cut in the middle, whole in the tool tip.
+        QVERIFY(nameShown.size() < name.size());
+        QVERIFY(nameShown.startsWith(QStringLiteral("LLLL")) && nameShown.contains(QChar(0x2026)));
+        QVERIFY(nameTip.contains(name));
+    } else {
+        QCOMPARE(nameShown, name);
+        // Whole, or cut on a small screen with the whole text, escaped, in the tool tip.
+        QVERIFY2(commentShown == comment || commentTip.contains(comment.toHtmlEscaped()), qPrintable(commentShown));
+    }
 }
 
 void TestKeyDetailsDialog::keyWithoutUserId()

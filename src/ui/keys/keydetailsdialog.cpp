@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -29,10 +32,29 @@ QString keyDate(long seconds)
                               QCoreApplication::translate("KeyDetailsDialog", "dd. MMM. yyyy"));
 }
 
+// The widest a value may make the dialog (half the screen, at most 720 pixels); longer ones are
+// cut in the middle and shown whole in the tool tip.
+int maxValueWidth()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qMin(720, screen->availableGeometry().width() / 2) : 720;
+}
+
+// User ids and a key's fields are outside text: shown as they are, never as markup, and a
+// long one does not stretch the dialog beyond the screen.
 QLabel *selectableLabel(const QString &text)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QFontMetrics metrics = label->fontMetrics();
+    const int maxWidth = maxValueWidth();
+    if (metrics.horizontalAdvance(text) > maxWidth) {
+        label->setText(metrics.elidedText(text, Qt::ElideMiddle, maxWidth));
+        label->setToolTip(QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>"));
+    } else {
+        label->setText(text);
+    }
     return label;
 }
 
@@ -157,6 +179,8 @@ KeyDetailsDialog::KeyDetailsDialog(GpgME::GpgContext *ctx, gpgme_key_t key, QWid
     mvbox->addWidget(buttonBox);
     setLayout(mvbox);
     setWindowTitle(tr("Keydetails"));
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setMaximumSize(screen->availableGeometry().size());
     setModal(true);
     exec();
 }
