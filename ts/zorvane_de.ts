@@ -330,6 +330,14 @@
         <source>Enter Password</source>
         <translation>Passwort eingeben</translation>
     </message>
+    <message>
+        <source>The message is damaged or was changed after it was encrypted. Nothing was decrypted.</source>
+        <translation>Die Nachricht ist beschädigt oder wurde nach dem Verschlüsseln verändert. Es wurde nichts entschlüsselt.</translation>
+    </message>
+    <message>
+        <source>The text is not a complete OpenPGP message: it is cut short or damaged. Nothing was decrypted.</source>
+        <translation>Der Text ist keine vollständige OpenPGP-Nachricht: Er ist abgeschnitten oder beschädigt. Es wurde nichts entschlüsselt.</translation>
+    </message>
 </context>
 <context>
     <name>ImportFromGnupgPage</name>
@@ -637,6 +645,10 @@ Schwach -&gt; Stark</translation>
         <source>Key Type:</source>
         <translation>Schlüsseltyp:</translation>
     </message>
+    <message>
+        <source>  The password is too long: GnuPG accepts at most %1 bytes.  </source>
+        <translation>  Das Passwort ist zu lang: GnuPG nimmt höchstens %1 Bytes an.  </translation>
+    </message>
 </context>
 <context>
     <name>KeyGenPage</name>
@@ -934,6 +946,16 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Messages encrypted to them can no longer be read.&lt;br/&gt;</source>
         <translation>An sie verschlüsselte Nachrichten können danach nicht mehr gelesen werden.&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>Import error</source>
+        <translation>Importfehler</translation>
+    </message>
+    <message>
+        <source>Couldn't read %1:
+%2</source>
+        <translation>%1 konnte nicht gelesen werden:
+%2</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "ui/mainwindow.h"
 
 #include <QApplication>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -198,12 +199,19 @@ int run(int &argc, char **argv)
         if (current)
             current->openFile(path);
     });
-    const int code = runRestartLoop(app, [&current] {
-        current = new MainWindow();
-        return current.data();
-    });
+    const int code = runRestartLoop(app, mainWindows(&current, QCoreApplication::arguments()));
     GpgHome::endAgent(AppDir::file(QStringLiteral("keydb")));
     return code;
+}
+
+WindowFactory mainWindows(QPointer<MainWindow> *current, const QStringList &arguments)
+{
+    auto first = std::make_shared<bool>(true);
+    return [current, arguments, first] {
+        *current = new MainWindow(*first ? arguments : arguments.mid(0, 1));
+        *first = false;
+        return current->data();
+    };
 }
 
 } // namespace Startup

@@ -5,8 +5,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <QPointer>
+#include <QStringList>
+
 #include <functional>
 
+class MainWindow;
 class QApplication;
 class SingleInstance;
 class QTranslator;
@@ -27,6 +31,10 @@ QString currentLanguage();
 void loadTranslations(QTranslator &program, QTranslator &toolkit, const QString &language);
 
 using WindowFactory = std::function<QWidget *()>;
+
+// Builds the program's main windows, keeping the latest in *CURRENT. Only the first one opens
+// the file named in ARGUMENTS; one rebuilt after a language change starts without it.
+WindowFactory mainWindows(QPointer<MainWindow> *current, const QStringList &arguments);
 
 // Builds a window, runs the event loop, destroys the window; again while the loop ends
 // with RestartCode. Returns the final exit code.

@@ -742,10 +742,21 @@ void SignedMessage::clear()
     message.clear();
 }
 
-QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_recipient_t recipient)
+QString GpgContext::decryptErrorText(gpgme_error_t err, gpgme_recipient_t recipient, bool armoured)
 {
-    QString text = gpgErrString(err) + QStringLiteral("<br>");
     const gpgme_err_code_t code = gpgme_err_code(err);
+    // A recipient whose secret key answered: the key is here, so the fault lies in the message.
+    bool keyPresent = false;
+    for (gpgme_recipient_t r = recipient; r; r = r->next)
+        keyPresent = keyPresent || !r->status;
+    if (keyPresent && (code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_BAD_DATA || code == GPG_ERR_INV_PACKET
+                       || code == GPG_ERR_CHECKSUM))
+        return tr("The message is damaged or was changed after it was encrypted. Nothing was decrypted.");
+    if (armoured && (code == GPG_ERR_NO_DATA || code == GPG_ERR_BAD_DATA || code == GPG_ERR_INV_PACKET
+                     || code == GPG_ERR_CHECKSUM || code == GPG_ERR_INV_ARMOR))
+        return tr("The text is not a complete OpenPGP message: it is cut short or damaged. Nothing was decrypted.");
+
+    QString text = gpgErrString(err) + QStringLiteral("<br>");
     // GPGME reports a message for none of our secret keys as "No secret key" these days.
     if ((code == GPG_ERR_DECRYPT_FAILED || code == GPG_ERR_NO_SECKEY) && recipient) {
         checkErr(recipient->status);
@@ -802,9 +813,9 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Sign
 
     if (dataIn && dataOut) {
         gpgme_decrypt_result_t result = gpgme_op_decrypt_result(context);
-        errorText = decryptErrorText(lastError, result ? result->recipients : nullptr);
+        errorText = decryptErrorText(lastError, result ? result->recipients : nullptr,
+                                     inBuffer.contains(GpgConstants::PGP_CRYPT_BEGIN));
         if (!lastError) {
-            gpgme_decrypt_result_t result = gpgme_op_decrypt_result(context);
             if (result && result->unsupported_algorithm) {
                 outBuffer->clear();
                 showCritical(tr("Unsupported algorithm"), QString::fromUtf8(result->unsupported_algorithm));
@@ -814,6 +825,9 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Sign
         errorText = decryptErrorText(lastError, nullptr);
     }
 
+    // Whatever the outcome: a password that opened a damaged message must not open the next one.
+    if (!rememberPassword())
+        clearPasswordCache();
     const gpgme_err_code_t finalCode = gpgme_err_code(lastError);
     if (finalCode != GPG_ERR_NO_ERROR && finalCode != GPG_ERR_CANCELED) {
         releaseData(dataIn);
@@ -823,8 +837,6 @@ bool GpgContext::decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, Sign
         return false;
     }
 
-    if (!rememberPassword())
-        clearPasswordCache();
     releaseData(dataIn);
     releaseData(dataOut);
     if (lastError)
@@ -899,6 +911,9 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
 
     releaseData(dataIn);
     releaseData(dataOut);
+    // Whatever the outcome, as after a decryption.
+    if (!rememberPassword())
+        clearPasswordCache();
     if (err)
         outBuffer->truncate(kept);
     if (gpgme_err_code(err) == GPG_ERR_CANCELED)
@@ -907,9 +922,6 @@ bool GpgContext::sign(QStringList *uidList, const QByteArray &inBuffer, QByteArr
         showCritical(tr("Error signing:"), gpgErrString(err));
         return false;
     }
-
-    if (!rememberPassword())
-        clearPasswordCache();
     return true;
 }
 
@@ -1388,6 +1400,11 @@ gpgme_error_t GpgContext::generateKey(QString *buffer)
             const qsizetype from = start + tag.size();
             const qsizetype end = bytes.indexOf('\n', from);
             password = bytes.mid(from, end < 0 ? -1 : end - from);
+            // GnuPG trims this line's value, so a password with a space at either end would
+            // lock its owner out; the agent's question gets the password as typed instead.
+            const qsizetype lineEnd = end < 0 ? bytes.size() : end;
+            explicit_bzero(bytes.data() + start + 1, static_cast<size_t>(lineEnd - start));
+            bytes.remove(start + 1, lineEnd - start);
         }
         const QMutexLocker lock(&engineMutex);
         gpgme_set_passphrase_cb(context, keyGenPassphraseCb, &password);

@@ -169,8 +169,9 @@ public:
     // emptied), for verifyDecrypted.
     bool decrypt(const QByteArray &inBuffer, QByteArray *outBuffer, SignedMessage *signedBy = nullptr);
     // The "Error decrypting:" box's text for ERR; RECIPIENT, the first recipient of the message,
-    // names the key that is missing.
-    static QString decryptErrorText(gpgme_error_t err, gpgme_recipient_t recipient);
+    // names the key that is missing; a recipient whose key answered means a damaged message.
+    // ARMOURED: the input was armoured text, whose damage is named as such.
+    static QString decryptErrorText(gpgme_error_t err, gpgme_recipient_t recipient, bool armoured = false);
     // Clear-signs INBUFFER with the keys in UIDLIST and appends the signed text to OUTBUFFER.
     bool sign(QStringList *uidList, const QByteArray &inBuffer, QByteArray *outBuffer);
     // Verifies a clear-signed text; the signature list belongs to the context and is valid until

@@ -4,11 +4,14 @@
 #include "core/gpghome.h"
 #include "core/settings.h"
 #include "app/startup.h"
+#include "ui/editor/textedit.h"
+#include "ui/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,6 +54,7 @@ class TestStartup : public QObject
 private slots:
     void programKeepsItsFilesBesideTheExecutable();
     void restartLoopRebuildsWindow();
+    void onlyFirstWindowOpensCommandLineFile();
     void translationLookup_data();
     void translationLookup();
     void datesFollowLanguage_data();
@@ -142,6 +146,27 @@ void TestStartup::restartLoopRebuildsWindow()
     QCOMPARE(textsSeen.last(), QStringLiteral("Abbrechen"));
     // The loop leaves no translator behind.
     QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+}
+
+void TestStartup::onlyFirstWindowOpensCommandLineFile()
+{
+    TestAppDir dir;
+    const QString path = dir.file(QStringLiteral("letter.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("from the command line\n");
+    file.close();
+
+    QPointer<MainWindow> current;
+    const Startup::WindowFactory make = Startup::mainWindows(&current, {QStringLiteral("zorvane"), path});
+    for (const QString &expected : {QStringLiteral("from the command line\n"), QString()}) {
+        QWidget *window = make();
+        QVERIFY(current && window == current.data());
+        auto *edit = window->findChild<TextEdit *>();
+        QVERIFY(edit && edit->curTextPage());
+        QCOMPARE(edit->curTextPage()->toPlainText(), expected);
+        delete window;
+    }
 }
 
 void TestStartup::translationLookup_data()

@@ -28,6 +28,46 @@ QByteArray encryptWithGpg(const QString &fixture, const QString &recipient, cons
                      text);
 }
 
+// OpenPGP armour around BINARY (RFC 4880, 6.1); FLIPCRC spoils its checksum.
+QByteArray armour(const QByteArray &binary, bool flipCrc = false)
+{
+    quint32 crc = 0xB704CE;
+    for (char c : binary) {
+        crc ^= quint32(quint8(c)) << 16;
+        for (int i = 0; i < 8; ++i) {
+            crc <<= 1;
+            if (crc & 0x1000000)
+                crc ^= 0x1864CFB;
+        }
+    }
+    crc &= 0xFFFFFF;
+    if (flipCrc)
+        crc ^= 1;
+    const QByteArray body = binary.toBase64();
+    QByteArray out("-----BEGIN PGP MESSAGE-----\n\n");
+    for (qsizetype i = 0; i < body.size(); i += 64)
+        out += body.mid(i, 64) + '\n';
+    const char sum[3] = {char(crc >> 16), char(crc >> 8), char(crc)};
+    out += '=' + QByteArray(sum, 3).toBase64() + "\n-----END PGP MESSAGE-----\n";
+    return out;
+}
+
+// The packets inside an armoured message.
+QByteArray dearmour(const QByteArray &armoured)
+{
+    const qsizetype start = armoured.indexOf("\n\n") + 2;
+    const qsizetype end = armoured.indexOf("\n=", start);
+    return QByteArray::fromBase64(armoured.mid(start, end - start));
+}
+
+// The message with one bit of its last packet changed: its armour is sound, its content is not.
+QByteArray changedAfterEncryption(const QByteArray &armoured)
+{
+    QByteArray binary = dearmour(armoured);
+    binary[binary.size() - 10] = char(binary.at(binary.size() - 10) ^ 1);
+    return armour(binary);
+}
+
 QByteArray clearsignWithGpg(const QString &fixture, const QString &password, const QString &signer,
                             const QByteArray &text)
 {
@@ -62,6 +102,7 @@ private slots:
     void decryptPasswords();
     void rememberPassword_data();
     void rememberPassword();
+    void failedDecryptionForgetsPassword();
     void staleCachedPasswordIsReplaced();
     void passphraseQuestion_data();
     void passphraseQuestion();
@@ -345,6 +386,12 @@ void TstGpgContext::decryptFails_data()
     QTest::newRow("not an OpenPGP message")
         << "plain" << QStringList{GpgME::GpgContext::gpgErrString(GPG_ERR_NO_DATA) + "<br>"};
     QTest::newRow("damaged message") << "damaged" << QStringList();
+    const QString damaged = QStringLiteral("The message is damaged or was changed after it was encrypted. Nothing was decrypted.");
+    const QString incomplete = QStringLiteral("The text is not a complete OpenPGP message: it is cut short or damaged. Nothing was decrypted.");
+    QTest::newRow("changed after encryption") << "changed" << QStringList{damaged};
+    QTest::newRow("cut short") << "cut" << QStringList{incomplete};
+    QTest::newRow("armour checksum wrong") << "checksum" << QStringList{incomplete};
+    QTest::newRow("garbage inside the armour") << "garbage" << QStringList{incomplete};
 }
 
 void TstGpgContext::decryptFails()
@@ -357,6 +404,17 @@ void TstGpgContext::decryptFails()
         input = encryptWithGpg(QStringLiteral("frank_notrust_pub.asc"), Keys::FrankId, PlainText);
     } else if (kind == QLatin1String("plain")) {
         input = PlainText;
+    } else if (kind == QLatin1String("changed")) {
+        input = changedAfterEncryption(encryptWithGpg(QStringLiteral("dave_nopass_pub.asc"), Keys::DaveId, PlainText));
+    } else if (kind == QLatin1String("cut")) {
+        input = encryptWithGpg(QStringLiteral("dave_nopass_pub.asc"), Keys::DaveId, PlainText);
+        input.truncate(input.size() / 2);
+    } else if (kind == QLatin1String("checksum")) {
+        input = armour(dearmour(encryptWithGpg(QStringLiteral("dave_nopass_pub.asc"), Keys::DaveId, PlainText)), true);
+    } else if (kind == QLatin1String("garbage")) {
+        input = encryptWithGpg(QStringLiteral("dave_nopass_pub.asc"), Keys::DaveId, PlainText);
+        const qsizetype line = input.indexOf("\n\n") + 2;
+        input.insert(line + 20, "!!! not base64 !!!");
     } else {
         input = encryptWithGpg(QStringLiteral("dave_nopass_pub.asc"), Keys::DaveId, PlainText);
         // Flip characters in the middle of the armoured body.
@@ -378,6 +436,9 @@ void TstGpgContext::decryptFails()
     QVERIFY(!answerer.boxes[0].text.isEmpty());
     for (const QString &part : mustContain)
         QVERIFY2(answerer.boxes[0].text.contains(part), qPrintable(answerer.boxes[0].text));
+    // The key is there: a damaged message must not be blamed on a missing one.
+    if (kind != QLatin1String("nosecret"))
+        QVERIFY2(!answerer.boxes[0].text.contains(QStringLiteral("No private key")), qPrintable(answerer.boxes[0].text));
     QVERIFY(answerer.prompts.isEmpty());
 }
 
@@ -487,6 +548,27 @@ void TstGpgContext::rememberPassword()
     home.ctx->clearPasswordCache();
     QVERIFY(home.ctx->decrypt(cipher, &out));
     QCOMPARE(answerer.prompts.size(), questions == 1 ? 2 : 4);
+}
+
+void TstGpgContext::failedDecryptionForgetsPassword()
+{
+    // A tampered message is opened with the password, then fails; the next message asks again.
+    EngineHome home({"bob_ed25519_sec.asc"});
+    QVERIFY(home.imported);
+    QStringList ids{Keys::BobId};
+    QByteArray cipher;
+    {
+        DialogAnswerer none;
+        QVERIFY(home.ctx->encrypt(&ids, PlainText, &cipher));
+    }
+    DialogAnswerer answerer({"bob-ed", "bob-ed"});
+    QByteArray out;
+    QVERIFY(!home.ctx->decrypt(changedAfterEncryption(cipher), &out));
+    QCOMPARE(answerer.prompts.size(), 1);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY(home.ctx->decrypt(cipher, &out));
+    QCOMPARE(out, PlainText);
+    QCOMPARE(answerer.prompts.size(), 2);
 }
 
 void TstGpgContext::staleCachedPasswordIsReplaced()

@@ -20,6 +20,7 @@ namespace {
 
 const QString NameError = QStringLiteral("  Name must contain at least five characters.  \n");
 const QString PasswordError = QStringLiteral("  Password and Repeat don't match.  ");
+const QString TooLongError = QStringLiteral("  The password is too long: GnuPG accepts at most 255 bytes.  ");
 const QString LineBreakError = QStringLiteral("  Name, E-Mailaddress and Comment must not contain line breaks.  \n");
 
 template <typename T>
@@ -64,6 +65,8 @@ private slots:
     void generatesThroughWorker();
     void generatesCurveKey();
     void failedGenerationShowsError();
+    void passwordIsKeptAsTyped_data();
+    void passwordIsKeptAsTyped();
 };
 
 void TestKeyGenDialog::initialState()
@@ -263,6 +266,11 @@ void TestKeyGenDialog::validation_data()
     QTest::newRow("line feed in name") << "Alice\nPassphrase: x" << "" << "" << "" << "" << LineBreakError;
     QTest::newRow("carriage return in e-mail") << "Alice Example" << "a@b.c\r" << "" << "" << "" << LineBreakError;
     QTest::newRow("tab in comment") << "Alice Example" << "" << "a\tb" << "" << "" << LineBreakError;
+    QTest::newRow("password too long") << "Alice Example" << "" << "" << QString(256, QLatin1Char('p'))
+                                       << QString(256, QLatin1Char('p')) << TooLongError;
+    // Counted in UTF-8 bytes, as GnuPG counts them: 128 characters of two bytes each.
+    QTest::newRow("password too long in UTF-8") << "Alice Example" << "" << "" << QString(128, QChar(0xe4))
+                                                << QString(128, QChar(0xe4)) << TooLongError;
     QTest::newRow("line feed and short name")
         << "A\nB" << "" << "" << "" << "" << NameError + LineBreakError;
 }
@@ -447,6 +455,45 @@ void TestKeyGenDialog::failedGenerationShowsError()
     QVERIFY(!result.text.isEmpty());
     QVERIFY(result.text != QStringLiteral("New key created"));
     QVERIFY(ctx.listKeys().isEmpty());
+}
+
+void TestKeyGenDialog::passwordIsKeptAsTyped_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("spaces at both ends") << QStringLiteral(" secret ");
+    QTest::newRow("only spaces") << QStringLiteral("   ");
+    QTest::newRow("longest accepted") << QString(255, QLatin1Char('l'));
+}
+
+void TestKeyGenDialog::passwordIsKeptAsTyped()
+{
+    QFETCH(QString, password);
+    TestAppDir dir;
+    GpgME::GpgContext ctx;
+    {
+        KeyGenDialog dialog(&ctx);
+        dialog.show();
+        fill(dialog, QStringLiteral("Spacey Owner"), QString(), QString(), password, password);
+        child<QComboBox>(&dialog, "keyTypeComboBox")->setCurrentIndex(1);
+        TestSupport::SeenBox result;
+        TestSupport::answerMessageBox(QMessageBox::Ok, &result, 300000);
+        pressOk(dialog);
+        QCOMPARE(result.text, QStringLiteral("New key created"));
+    }
+    QTRY_COMPARE(ctx.getKeys().size(), 1);
+    QStringList ids{ctx.getKeys().first().id};
+
+    // The trimmed text is not the password; what was typed is.
+    QByteArray out;
+    if (password.trimmed() != password) {
+        TestSupport::DialogAnswerer answerer({password.trimmed(), password.trimmed(), password.trimmed()});
+        QVERIFY(!ctx.sign(&ids, "text\n", &out));
+    }
+    TestSupport::DialogAnswerer answerer({password});
+    out.clear();
+    QVERIFY(ctx.sign(&ids, "text\n", &out));
+    QCOMPARE(answerer.prompts.size(), 1);
+    QVERIFY(out.startsWith("-----BEGIN PGP SIGNED MESSAGE-----"));
 }
 
 QTEST_MAIN(TestKeyGenDialog)

@@ -147,6 +147,7 @@ private slots:
     void setChecked();
     void selectedRowsTopToBottom();
     void headerSortSurvivesRefresh();
+    void sortsByLanguageCollation();
     void popupMenuShowsActions();
     void dropConfirmation_data();
     void dropConfirmation();
@@ -356,6 +357,27 @@ void TestKeyList::selectedRowsTopToBottom()
     tick(list, BobId);
     QCOMPARE(list.getSelected(), (QStringList{AliceId, DaveId}));
     QCOMPARE(list.getChecked(), QStringList{BobId});
+}
+
+void TestKeyList::sortsByLanguageCollation()
+{
+    TestAppDir dir;
+    for (const char *uid : {"Zed Zulu <zed@collate.test>", "bob builder <bob@collate.test>",
+                            "\xc3\x89mile Zola <emile@collate.test>", "Anna Alpha <anna@collate.test>"}) {
+        int code = -1;
+        dir.gpg({QStringLiteral("--passphrase"), QString(), QStringLiteral("--quick-gen-key"), QString::fromUtf8(uid),
+                 QStringLiteral("ed25519"), QStringLiteral("sign"), QStringLiteral("never")},
+                QByteArray(), &code);
+        QCOMPARE(code, 0);
+    }
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    GpgME::GpgContext ctx;
+    KeyList list(&ctx);
+    QLocale::setDefault(before);
+    // By code point "Zed" would come before "bob" and "Émile" last.
+    QCOMPARE(columnTexts(list, 2), (QStringList{QStringLiteral("Anna Alpha"), QStringLiteral("bob builder"),
+                                                QStringLiteral("Émile Zola"), QStringLiteral("Zed Zulu")}));
 }
 
 void TestKeyList::headerSortSurvivesRefresh()

@@ -181,6 +181,7 @@ private slots:
     void exportToClipboard();
     void deleteKeys_data();
     void deleteKeys();
+    void deleteWarningNamesKeyWithoutName();
     void deleteQuestionOnManyKeysFitsTheScreen_data();
     void deleteQuestionOnManyKeysFitsTheScreen();
     void geometry_data();
@@ -297,23 +298,32 @@ void TestKeyMgmt::importFromUnreadableFile()
     FileDialogSeen dialog;
     int results = 0;
     bool boxSeen = false;
+    QString boxTitle, boxText;
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     answerFileDialog(f.alive, unreadable, &dialog);
     answerImportResult(f.alive, &results);
-    arm(f.alive, [&boxSeen](QWidget *w) {
+    arm(f.alive, [&](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
         if (!box)
             return false;
         boxSeen = true;
+        boxTitle = box->windowTitle();
+        boxText = box->text();
+        boxIcon = box->icon();
         box->accept();
         return true;
     });
     QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Couldn't Open File: ") + unreadable));
     f.window->importKeyFromFileAct->trigger();
 
-    // Only the diagnostic line: no result dialog, no "No keys found" box.
+    // The user learns which file and why; no result dialog, no "No keys found" box.
     QVERIFY(dialog.seen);
     QCOMPARE(results, 0);
-    QVERIFY(!boxSeen);
+    QVERIFY(boxSeen);
+    QCOMPARE(boxTitle, QStringLiteral("Import error"));
+    QCOMPARE(boxIcon, QMessageBox::Critical);
+    QVERIFY2(boxText.startsWith(QStringLiteral("Couldn't read %1:\n").arg(unreadable)), qPrintable(boxText));
+    QVERIFY(boxText.size() > QStringLiteral("Couldn't read %1:\n").arg(unreadable).size());
     QVERIFY(f.ctx->listKeys().isEmpty());
 }
 
@@ -535,6 +545,33 @@ void TestKeyMgmt::deleteKeys()
     QCOMPARE(rowIds(&other), expected);
     const QByteArray secrets = f.dir.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys")});
     QCOMPARE(secrets.contains(Edwin.toLatin1()), !yes);
+}
+
+void TestKeyMgmt::deleteWarningNamesKeyWithoutName()
+{
+    // A user id of only a comment has no name and no address; the key goes all the same.
+    Fixture f({QStringLiteral("keymgmt_rita_public.asc")});
+    int code = -1;
+    f.dir.gpg({QStringLiteral("--passphrase"), QString(), QStringLiteral("--quick-gen-key"),
+               QStringLiteral("(only a comment)"), QStringLiteral("ed25519"), QStringLiteral("sign"), QStringLiteral("never")},
+              QByteArray(), &code);
+    QCOMPARE(code, 0);
+    emit f.ctx->keyDBChanged();
+    QString nameless;
+    for (const GpgKey &key : f.ctx->getKeys()) {
+        if (key.id != Rita)
+            nameless = key.id;
+    }
+    QVERIFY(!nameless.isEmpty());
+    check(f.list(), nameless);
+    check(f.list(), Rita);
+
+    TestSupport::SeenBox box;
+    TestSupport::answerMessageBox(QMessageBox::No, &box);
+    action(f.window.get(), "deleteCheckedKeysAct")->trigger();
+    QVERIFY(box.seen);
+    QVERIFY2(box.text.contains(QStringLiteral("<i>0x") + nameless + QStringLiteral("</i><br/>")), qPrintable(box.text));
+    QVERIFY(box.text.contains(QStringLiteral("Rita Rsa<i> &lt;rita@keymgmt.test&gt; </i><br/>")));
 }
 
 void TestKeyMgmt::deleteQuestionOnManyKeysFitsTheScreen_data()

@@ -74,6 +74,9 @@ FileEncryptionDialog::FileEncryptionDialog(GpgME::GpgContext *ctx, QStringList k
     m_inputEdit->setObjectName(QStringLiteral("inputEdit"));
     m_outputEdit = new QLineEdit;
     m_outputEdit->setObjectName(QStringLiteral("outputEdit"));
+    // Wide enough for a path even in the decrypt mode, which keeps its layout's own size.
+    m_inputEdit->setMinimumWidth(320);
+    m_outputEdit->setMinimumWidth(320);
     inputLabel->setBuddy(m_inputEdit);
     outputLabel->setBuddy(m_outputEdit);
     auto *inputButton = new QPushButton(QStringLiteral("..."));

@@ -186,6 +186,12 @@ QString KeyGenDialog::validationErrors() const
     }
     if (passwordEdit->text() != repeatpwEdit->text())
         errorString.append(tr("  Password and Repeat don't match.  "));
+    // GnuPG's agent takes no longer password; it would end in a "General error".
+    if (passwordEdit->text().toUtf8().size() > MaxPasswordBytes) {
+        if (!errorString.isEmpty() && !errorString.endsWith(QLatin1Char('\n')))
+            errorString.append(QLatin1Char('\n'));
+        errorString.append(tr("  The password is too long: GnuPG accepts at most %1 bytes.  ").arg(MaxPasswordBytes));
+    }
     return errorString;
 }
 

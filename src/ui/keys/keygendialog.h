@@ -22,6 +22,8 @@ class KeyGenDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // The longest password GnuPG's agent accepts, in UTF-8 bytes.
+    static constexpr int MaxPasswordBytes = 255;
     KeyGenDialog(GpgME::GpgContext *ctx, QWidget *parent = nullptr);
 
     // GnuPG's unattended key generation block for the current input. Each character stands

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
+#include <QCollator>
 #include <QContextMenuEvent>
 #include <QDebug>
 #include <QDialog>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -233,7 +235,16 @@ private:
     void sortOrder()
     {
         const int column = m_sortColumn;
-        const auto less = [this, column](int a, int b) {
+        // Names and addresses in the order of the user's language ("bob" before "Zed",
+        // accented letters beside their base letters), not by code point.
+        std::vector<QCollatorSortKey> keys;
+        if (column == NameColumn || column == EmailColumn) {
+            QCollator collator;
+            keys.reserve(static_cast<size_t>(m_keys.size()));
+            for (const GpgKey &k : std::as_const(m_keys))
+                keys.push_back(collator.sortKey(column == NameColumn ? k.name : k.email));
+        }
+        const auto less = [this, column, &keys](int a, int b) {
             const GpgKey &ka = m_keys.at(a);
             const GpgKey &kb = m_keys.at(b);
             switch (column) {
@@ -242,9 +253,8 @@ private:
             case SecretColumn:
                 return ka.privkey < kb.privkey;
             case NameColumn:
-                return ka.name < kb.name;
             case EmailColumn:
-                return ka.email < kb.email;
+                return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
             case IdColumn:
                 return ka.id < kb.id;
             case FprColumn:

@@ -229,6 +229,10 @@ void KeyMgmt::importKeyFromFile()
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug().noquote() << QStringLiteral("Couldn't Open File: ") + fileName;
+        QMessageBox box(QMessageBox::Critical, tr("Import error"),
+                        tr("Couldn't read %1:\n%2").arg(fileName, file.errorString()), QMessageBox::Ok, dialogParent());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return;
     }
     const QByteArray inBuffer = file.readAll();
@@ -314,6 +318,11 @@ void KeyMgmt::deleteKeysWithWarning(QStringList *uidList)
         const GpgKey key = mCtx->getKeyById(uid);
         if (key.id.isEmpty())
             continue;
+        // A key without user id is deleted all the same: it is named by its id.
+        if (key.name.isEmpty() && key.email.isEmpty()) {
+            keynames.append(QStringLiteral("<i>0x") + key.id + QStringLiteral("</i><br/>"));
+            continue;
+        }
         // User ids are outside text: shown literally, never as markup.
         keynames.append(key.name.toHtmlEscaped());
         keynames.append(QStringLiteral("<i> &lt;"));
