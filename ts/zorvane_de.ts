@@ -1518,6 +1518,24 @@ Schwach -&gt; Stark</translation>
         <source>Decrypted</source>
         <translation>Entschlüsselt</translation>
     </message>
+    <message>
+        <source>Decrypted data is not text</source>
+        <translation>Entschlüsselte Daten sind kein Text</translation>
+    </message>
+    <message>
+        <source>The decrypted message holds binary data, which the editor cannot show. Save it to a file?</source>
+        <translation>Die entschlüsselte Nachricht enthält Binärdaten, die der Editor nicht anzeigen kann. In einer Datei speichern?</translation>
+    </message>
+    <message>
+        <source>Save decrypted data</source>
+        <translation>Entschlüsselte Daten speichern</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1:
+%2.</source>
+        <translation>Datei %1 kann nicht geschrieben werden:
+%2.</translation>
+    </message>
 </context>
 <context>
     <name>MimeTab</name>

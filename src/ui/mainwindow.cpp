@@ -1,5 +1,7 @@
 #include "ui/mainwindow.h"
 
+#include "core/safesave.h"
+
 #include "core/appdir.h"
 #include "core/restart.h"
 #include "gpg/gpgconstants.h"
@@ -21,6 +23,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
+#include <QFileDialog>
+#include <QStringDecoder>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -810,10 +815,44 @@ void MainWindow::decrypt()
     if (!decrypted)
         return;
     mimeStep(&out);
-    replaceText(&text, &out, QStringConverter::Utf8);
+    // Binary content would be cut at its first NUL byte in the editor: it goes to a file, and
+    // the message stays. Text that is not UTF-8 is read as Latin-1, which loses no byte.
+    if (out.contains('\0')) {
+        saveDecryptedData(&out);
+        return;
+    }
+    bool isUtf8 = true;
+    {
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString probe = utf8(out);
+        isUtf8 = !utf8.hasError();
+    }
+    replaceText(&text, &out, isUtf8 ? QStringConverter::Utf8 : QStringConverter::Latin1);
     showDone(tr("Decrypted"));
     if (!signedBy.isEmpty())
         showVerifyNotification(&signedBy);
+}
+
+void MainWindow::saveDecryptedData(QByteArray *data)
+{
+    const int answer = QMessageBox::question(
+        this, tr("Decrypted data is not text"),
+        tr("The decrypted message holds binary data, which the editor cannot show. Save it to a file?"),
+        QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save) {
+        const QString fileName = QFileDialog::getSaveFileName(this, tr("Save decrypted data"));
+        QString error;
+        // Decrypted data is as private as the key that opened it: owner-only.
+        if (!fileName.isEmpty()
+            && !SafeSave::writeFile(fileName, *data, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            QMessageBox box(QMessageBox::Critical, tr("File"), tr("Cannot write file %1:\n%2.").arg(fileName, error),
+                            QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        }
+    }
+    data->fill(0);
+    data->clear();
 }
 
 void MainWindow::cutPgpHeader()

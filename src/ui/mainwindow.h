@@ -112,6 +112,8 @@ private:
     void showDone(const QString &text);
     // Replaces the current tab's text with OUT decoded up to its first zero byte; empties IN and OUT.
     void replaceText(QByteArray *in, QByteArray *out, QStringConverter::Encoding encoding);
+    // Offers to save decrypted content that is no text to a file (owner-only); wipes DATA.
+    void saveDecryptedData(QByteArray *data);
     // Replaces the current page's verification bar: for the signatures found while decrypting
     // DECRYPTED when given, else for the page's clear-signed text.
     void showVerifyNotification(const GpgME::SignedMessage *decrypted);

@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTabWidget>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QAbstractButton>
 #include <QtTest>
 
 using namespace MwTest;
@@ -35,6 +39,9 @@ private slots:
     void oneUndoPerOperation();
     void encryptWithoutKey();
     void decryptGluedToText();
+    void decryptedContentThatIsNotUtf8_data();
+    void decryptedContentThatIsNotUtf8();
+    void decryptedBinaryGoesToAFile();
     void signWithPrivateKeysOnly();
     void signWithOnlyPublicKeyChecked();
     void removeThenAddHeader();
@@ -163,6 +170,64 @@ void TestTextOps::decryptGluedToText()
 
     m_w->edit()->curTextPage()->undo();
     QVERIFY(text(m_w.get()).startsWith(QStringLiteral("Here it comes: -----BEGIN PGP MESSAGE-----")));
+}
+
+void TestTextOps::decryptedContentThatIsNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("valid UTF-8") << QStringLiteral("Grüße\n").toUtf8() << QStringLiteral("Grüße\n");
+    // Not UTF-8 and no NUL byte: Latin-1, so no byte turns into a replacement character.
+    QTest::newRow("Latin-1 bytes") << QByteArray("caf\xe9 cr\xe8me\n") << QStringLiteral("café crème\n");
+}
+
+void TestTextOps::decryptedContentThatIsNotUtf8()
+{
+    QFETCH(QByteArray, plain);
+    QFETCH(QString, shown);
+    int code = -1;
+    const QByteArray message = m_dir->gpg({"--armor", "--trust-model", "always", "-r", BobId, "--encrypt"}, plain, &code);
+    QCOMPARE(code, 0);
+    setText(m_w.get(), QString::fromLatin1(message));
+    action(m_w.get(), "decryptAct")->trigger();
+    QCOMPARE(text(m_w.get()), shown);
+}
+
+void TestTextOps::decryptedBinaryGoesToAFile()
+{
+    const QByteArray plain("head\0tail after the NUL byte\n", 30);
+    int code = -1;
+    const QByteArray message = m_dir->gpg({"--armor", "--trust-model", "always", "-r", BobId, "--encrypt"}, plain, &code);
+    QCOMPARE(code, 0);
+    setText(m_w.get(), QString::fromLatin1(message));
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("decrypted.bin"));
+    bool asked = false;
+    TestSupport::onNextModal([&asked](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box)
+            return false;
+        asked = box->windowTitle() == QStringLiteral("Decrypted data is not text");
+        box->button(QMessageBox::Save)->click();
+        return true;
+    });
+    TestSupport::onNextModal([target](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        if (!dialog)
+            return false;
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(target);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        return true;
+    });
+    action(m_w.get(), "decryptAct")->trigger();
+    QTRY_VERIFY(QFile::exists(target));
+    QVERIFY(asked);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), plain);
+    QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    // The message stays in the editor.
+    QVERIFY(text(m_w.get()).startsWith(QStringLiteral("-----BEGIN PGP MESSAGE-----")));
 }
 
 void TestTextOps::signWithPrivateKeysOnly()
