@@ -788,6 +788,10 @@ Schwach -&gt; Stark</translation>
         <source>Search keys</source>
         <translation>Schlüssel suchen</translation>
     </message>
+    <message>
+        <source>Importing keys...</source>
+        <translation>Schlüssel werden importiert...</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>

@@ -171,6 +171,7 @@ private slots:
     void importFromFile_data();
     void importFromFile();
     void importFromFileCancelled();
+    void bigImportRunsBehindBusyDialog();
     void importFromUnreadableFile();
     void importFromClipboard();
     void exportCheckedToFile();
@@ -271,6 +272,30 @@ void TestKeyMgmt::importFromFile()
         QVERIFY(!f.ctx->getKeyById(id).id.isEmpty());
     }
     QCOMPARE(rowIds(f.list()).size(), ids.size());
+}
+
+void TestKeyMgmt::bigImportRunsBehindBusyDialog()
+{
+    Fixture f;
+    // The same 40 keys many times over: more bytes than a GUI-thread import takes.
+    const QByteArray one = TestSupport::readFixture(QStringLiteral("many_40_pub.asc"));
+    QByteArray many;
+    while (many.size() <= KeyList::LargeImport)
+        many += one;
+    bool busy = false;
+    int results = 0;
+    arm(f.alive, [&busy](QWidget *w) {
+        if (w->objectName() != QStringLiteral("busyDialog"))
+            return false;
+        busy = true;
+        return true;
+    });
+    answerImportResult(f.alive, &results);
+    f.window->importKeys(many);
+    QVERIFY(busy);
+    QCOMPARE(results, 1);
+    QTRY_COMPARE(f.ctx->getKeys().size(), 40);
+    QCOMPARE(rowIds(f.list()).size(), 40);
 }
 
 void TestKeyMgmt::importFromFileCancelled()

@@ -2,7 +2,9 @@
 
 #include "core/settings.h"
 #include "gpg/gpgcontext.h"
+#include "ui/busydialog.h"
 #include "ui/keys/keyimportdetaildialog.h"
+#include "ui/waitcursor.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -483,8 +485,20 @@ void KeyList::contextMenuEvent(QContextMenuEvent *event)
 
 void KeyList::importKeys(QByteArray inBuffer)
 {
-    const GpgImportInformation result = m_ctx->importKey(std::move(inBuffer));
+    const GpgImportInformation result = runImport(this, m_ctx, std::move(inBuffer));
     KeyImportDetailDialog dialog(m_ctx, result, this);
+}
+
+GpgImportInformation KeyList::runImport(QWidget *parent, GpgME::GpgContext *ctx, QByteArray bytes)
+{
+    GpgImportInformation result;
+    if (bytes.size() > LargeImport) {
+        BusyDialog::run(parent, ctx, tr("Importing keys..."), [&] { result = ctx->importKey(std::move(bytes)); });
+    } else {
+        WaitCursor wait;
+        result = ctx->importKey(std::move(bytes));
+    }
+    return result;
 }
 
 void KeyList::dragEnterEvent(QDragEnterEvent *event)

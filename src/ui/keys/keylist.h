@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gpg/gpgcontext.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <QWidget>
@@ -58,6 +60,12 @@ public slots:
     void focusFilter();
     // Imports INBUFFER and shows the import result dialog.
     void importKeys(QByteArray inBuffer);
+
+public:
+    // Imports BYTES through CTX; a big import (over LargeImport bytes, a few hundred keys) runs
+    // on a worker behind a busy dialog over PARENT, so the window keeps painting.
+    static GpgImportInformation runImport(QWidget *parent, GpgME::GpgContext *ctx, QByteArray bytes);
+    static constexpr qsizetype LargeImport = 256 * 1024;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -214,7 +214,7 @@ QWidget *KeyMgmt::dialogParent()
 
 void KeyMgmt::importKeys(QByteArray inBuffer)
 {
-    const GpgImportInformation result = mCtx->importKey(std::move(inBuffer));
+    const GpgImportInformation result = KeyList::runImport(dialogParent(), mCtx, std::move(inBuffer));
     KeyImportDetailDialog dialog(mCtx, result, dialogParent());
 }
 
