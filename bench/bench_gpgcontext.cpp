@@ -32,60 +32,10 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-// Peak resident memory since the last reset, in bytes (Linux).
-void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-qint64 peakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-qint64 currentMemory()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
-}
-
-QByteArray runGpg(const QString &keydb, const QStringList &args, const QByteArray &input, double *seconds)
-{
-    QProcess gpg;
-    QElapsedTimer t;
-    t.start();
-    gpg.start(QStringLiteral(ZORVANE_GPG), QStringList{QStringLiteral("--homedir"), keydb, QStringLiteral("--batch")} + args);
-    gpg.waitForStarted();
-    qint64 written = 0;
-    while (written < input.size()) {
-        const qint64 n = gpg.write(input.constData() + written, std::min<qint64>(1 << 20, input.size() - written));
-        if (n < 0)
-            break;
-        written += n;
-        gpg.waitForBytesWritten(-1);
-    }
-    gpg.closeWriteChannel();
-    gpg.waitForFinished(-1);
-    const QByteArray out = gpg.readAllStandardOutput();
-    if (seconds)
-        *seconds = t.nsecsElapsed() / 1e9;
-    return out;
-}
+using Bench::currentMemory;
+using Bench::peakMemory;
+using Bench::resetPeakMemory;
+using Bench::runGpg;
 
 // Two passes, as gpg itself lists them: public keys in order, then the ids that
 // have a secret part.

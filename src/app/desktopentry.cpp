@@ -7,7 +7,7 @@
 
 namespace DesktopEntry {
 
-// An Exec argument in double quotes, with the characters the specification reserves escaped.
+// An Exec argument in double quotes; ", `, $ and \ have a meaning there, so they are escaped.
 static QString quotedArgument(const QString &path)
 {
     QString escaped;

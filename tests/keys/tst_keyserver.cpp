@@ -71,17 +71,6 @@ private:
     QTimer m_timer;
 };
 
-QStringList keyringFingerprints(const TestAppDir &app)
-{
-    QStringList fprs;
-    const QByteArray listing = app.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys")});
-    for (const QByteArray &line : listing.split('\n')) {
-        if (line.startsWith("fpr:"))
-            fprs << QString::fromLatin1(line.split(':').value(9));
-    }
-    return fprs;
-}
-
 } // namespace
 
 class KeyServerTest : public QObject
@@ -599,7 +588,7 @@ void KeyServerTest::hostileServerPlantsNoKey()
     QTRY_COMPARE_WITH_TIMEOUT(this->message(), message, Wait);
     QCOMPARE(answerer.resultDialogs, resultDialogs);
     QCOMPARE(answerer.boxTexts, boxes);
-    QCOMPARE(keyringFingerprints(*m_app), keyring);
+    QCOMPARE(TestSupport::keyringFingerprints(*m_app), keyring);
     QVERIFY(m_ctx->getKeyByFpr(MalloryFpr).id.isEmpty());
 }
 
@@ -636,7 +625,7 @@ void KeyServerTest::fetchFailure()
     else
         QVERIFY(answerer.boxTexts.isEmpty());
     QCOMPARE(answerer.resultDialogs, 0);
-    QVERIFY(keyringFingerprints(*m_app).isEmpty());
+    QVERIFY(TestSupport::keyringFingerprints(*m_app).isEmpty());
 }
 
 void KeyServerTest::activationImportsAndServerRejoinsList()

@@ -19,16 +19,6 @@ const QString AliceFpr = QStringLiteral("AC6BD8F53A29B343387F4BC1D29E2DC2448718A
 const QString BobFpr = QStringLiteral("0FCC3065BD24A8902180902F85914B3E2E2F7571");
 const QString OwnerFpr = QStringLiteral("7AC84B57AC8AD55BB0F87802F3FD3EC7CD218ABD");
 
-QStringList keyringFingerprints(const TestAppDir &app)
-{
-    QStringList fprs;
-    const QByteArray listing = app.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys")});
-    for (const QByteArray &line : listing.split('\n')) {
-        if (line.startsWith("fpr:"))
-            fprs << QString::fromLatin1(line.split(':').value(9));
-    }
-    return fprs;
-}
 } // namespace
 
 class HkpClientTest : public QObject
@@ -445,7 +435,7 @@ void HkpClientTest::keepRequestedKeys()
         }
     }
     QCOMPARE(fprs, kept);
-    QVERIFY(keyringFingerprints(*m_app).isEmpty());
+    QVERIFY(TestSupport::keyringFingerprints(*m_app).isEmpty());
 }
 
 QTEST_MAIN(HkpClientTest)

@@ -69,6 +69,18 @@ bool TestAppDir::importFixture(const QString &name) const
 
 namespace TestSupport {
 
+QStringList keyringFingerprints(const TestAppDir &app)
+{
+    QStringList fprs;
+    const QByteArray listing = app.gpg({QStringLiteral("--with-colons"), QStringLiteral("--list-keys")});
+    for (const QByteArray &line : listing.split('\n')) {
+        if (line.startsWith("fpr:"))
+            fprs << QString::fromLatin1(line.split(':').value(9));
+    }
+    return fprs;
+}
+
+
 namespace {
 
 bool isPasswordQuestion(QWidget *w)

@@ -41,6 +41,9 @@ namespace TestSupport {
 QString fixturePath(const QString &name);
 QByteArray readFixture(const QString &name);
 
+// The fingerprints gpg lists in APP's keydb (primary keys and subkeys), in its order.
+QStringList keyringFingerprints(const TestAppDir &app);
+
 // Whole-file helpers for tests that look at or prepare files the program reads and writes.
 bool writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
