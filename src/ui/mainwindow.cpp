@@ -821,13 +821,17 @@ void MainWindow::decrypt()
         saveDecryptedData(&out);
         return;
     }
-    bool isUtf8 = true;
+    // Decoded once; each copy is let go as soon as the next one exists.
+    text = QByteArray();
+    QString plain;
     {
         QStringDecoder utf8(QStringConverter::Utf8);
-        const QString probe = utf8(out);
-        isUtf8 = !utf8.hasError();
+        plain = utf8(out);
+        if (utf8.hasError())
+            plain = QString::fromLatin1(out);
     }
-    replaceText(&text, &out, isUtf8 ? QStringConverter::Utf8 : QStringConverter::Latin1);
+    out = QByteArray();
+    m_edit->fillTextEditWithText(plain);
     showDone(tr("Decrypted"));
     if (!signedBy.isEmpty())
         showVerifyNotification(&signedBy);
