@@ -17,6 +17,7 @@
 #include "ui/keys/keylist.h"
 #include "ui/keys/keymgmt.h"
 #include "ui/settings/settingsdialog.h"
+#include "ui/shortcutpriority.h"
 #include "ui/verify/verifynotification.h"
 #include "ui/waitcursor.h"
 #include "ui/wizard/wizard.h"
@@ -250,6 +251,8 @@ void MainWindow::createActions()
     m_verifyAct = make(tr("&Verify"), "verifyAct", ":/verify.png", tr("Verify Message"));
     m_verifyAct->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     connect(m_verifyAct, &QAction::triggered, this, &MainWindow::verify);
+
+    new ShortcutPriority(this, {m_encryptAct, m_decryptAct, m_signAct, m_verifyAct});
 
     // Keys
     m_importKeyFromEditAct = make(tr("&Editor"), "importKeyFromEditAct", ":/txt.png",
