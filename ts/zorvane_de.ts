@@ -764,10 +764,6 @@ Schwach -&gt; Stark</translation>
         <translation>nicht importiert</translation>
     </message>
     <message>
-        <source>%1 key(s) without a valid user id (the user id is missing, too large or not signed by the key itself)</source>
-        <translation>%1 Schlüssel ohne gültige Benutzerkennung (die Benutzerkennung fehlt, ist zu groß oder nicht vom Schlüssel selbst signiert)</translation>
-    </message>
-    <message>
         <source>%1 old PGP 2 key(s) (version 3), which GnuPG no longer accepts</source>
         <translation>%1 alte PGP-2-Schlüssel (Version 3), die GnuPG nicht mehr annimmt</translation>
     </message>
@@ -782,6 +778,10 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>%1 secret key(s); GnuPG gave no reason</source>
         <translation>%1 geheime Schlüssel; GnuPG nannte keinen Grund</translation>
+    </message>
+    <message>
+        <source>%1 key(s) without a valid user id (missing, too large or not self-signed)</source>
+        <translation>%1 Schlüssel ohne gültige Benutzerkennung (fehlt, zu groß oder nicht selbst signiert)</translation>
     </message>
 </context>
 <context>

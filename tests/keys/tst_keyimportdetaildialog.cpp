@@ -131,8 +131,8 @@ private slots:
 };
 
 namespace {
-const QString NoUserId = QStringLiteral("not imported: 1 key(s) without a valid user id (the user id is missing, "
-                                        "too large or not signed by the key itself)");
+const QString NoUserId =
+    QStringLiteral("not imported: 1 key(s) without a valid user id (missing, too large or not self-signed)");
 const QString OldKey = QStringLiteral("not imported: 1 old PGP 2 key(s) (version 3), which GnuPG no longer accepts");
 const QString BobRow = QStringLiteral("Bob Ed|bob@example.org|public, new key|2C8BBD2A1B9CB472901F4E4D1F9ABC134A719B0A");
 } // namespace
@@ -355,8 +355,7 @@ void TestKeyImportDetailDialog::notImportedReasons_data()
     QTest::newRow("every counted reason")
         << skipped
         << QStringList{"Considered: 6", "Imported: 1",
-                       "not imported: 2 key(s) without a valid user id (the user id is missing, too large or not "
-                       "signed by the key itself)",
+                       "not imported: 2 key(s) without a valid user id (missing, too large or not self-signed)",
                        OldKey, "not imported: 2 new key(s), skipped because only keys already present were to be updated"}
         << QStringList();
 

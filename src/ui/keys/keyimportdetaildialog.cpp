@@ -32,7 +32,8 @@ KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportIn
     mainLayout->addWidget(m_buttonBox);
 
     setWindowTitle(tr("Key import details"));
-    resize(600, 300);
+    // Lines about keys left out add to the height, so that the table keeps its room.
+    resize(600, 300 + m_lines * fontMetrics().lineSpacing());
     setModal(true);
     exec();
 }
@@ -71,8 +72,8 @@ void KeyImportDetailDialog::createGeneralInfoBox()
     for (const QString &line : notImportedLines(m_result)) {
         auto *label = new QLabel(line);
         label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
         grid->addWidget(label, row++, 0, 1, 2);
+        ++m_lines;
     }
 }
 
@@ -82,9 +83,7 @@ QStringList KeyImportDetailDialog::notImportedLines(const GpgImportInformation &
     QStringList lines;
     if (result.no_user_id > 0)
         lines << mark
-                + tr("%1 key(s) without a valid user id (the user id is missing, too large or not signed by "
-                     "the key itself)")
-                      .arg(result.no_user_id);
+                + tr("%1 key(s) without a valid user id (missing, too large or not self-signed)").arg(result.no_user_id);
     if (result.skipped_v3_keys > 0)
         lines << mark + tr("%1 old PGP 2 key(s) (version 3), which GnuPG no longer accepts").arg(result.skipped_v3_keys);
     if (result.skipped_new_keys > 0)

@@ -34,4 +34,5 @@ private:
     QGroupBox *m_generalInfoBox = nullptr;
     QTableWidget *m_keysTable = nullptr;
     QDialogButtonBox *m_buttonBox = nullptr;
+    int m_lines = 0; // lines about keys left out, below the counters
 };
