@@ -94,6 +94,10 @@
         <translation>Datei %1 kann nicht geschrieben werden:
 %2.</translation>
     </message>
+    <message>
+        <source>No program could be started to open the file. It was saved as %1.</source>
+        <translation>Es konnte kein Programm gestartet werden, das die Datei öffnet. Sie wurde als %1 gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>BusyDialog</name>
