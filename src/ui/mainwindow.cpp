@@ -973,9 +973,7 @@ void MainWindow::showVerifyNotification(const GpgME::SignedMessage *decrypted)
     if (bar->refresh()) {
         page->showNotificationWidget(bar, "verifyNotification");
     } else {
-        // Nothing was verified, so no fetch can have started from it.
-        bar->close();
-        bar->deleteLater();
+        bar->close(); // which releases it
     }
 }
 
