@@ -62,8 +62,9 @@ test-asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@# LeakSanitizer's exit-time tracer now and then dies with a SIGSEGV of its own while it stops a
 	@# process's threads ("Tracer caught signal 11"); a second run tells that from a real report,
-	@# which comes back every time.
-	cd $(ASAN_BUILD) && $(ASAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	@# which comes back every time. The X11 shortcut check is left out: Debian's libxkbcommon-x11
+	@# reads past a string of its own while the X connection starts, before any of our code runs.
+	cd $(ASAN_BUILD) && $(ASAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --repeat until-pass:2 -E '^shortcuts_x11$$'
 
 fuzz: deps
 	$(call install_missing,$(FUZZ_PACKAGES))

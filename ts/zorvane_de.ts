@@ -94,6 +94,10 @@
         <translation>Datei %1 kann nicht geschrieben werden:
 %2.</translation>
     </message>
+    <message>
+        <source>No program could be started to open the file. It was saved as %1.</source>
+        <translation>Es konnte kein Programm gestartet werden, das die Datei öffnet. Sie wurde als %1 gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>BusyDialog</name>
@@ -759,6 +763,30 @@ Schwach -&gt; Stark</translation>
         <source>new uid</source>
         <translation>neue Benutzerkennung</translation>
     </message>
+    <message>
+        <source>not imported</source>
+        <translation>nicht importiert</translation>
+    </message>
+    <message>
+        <source>%1 old PGP 2 key(s) (version 3), which GnuPG no longer accepts</source>
+        <translation>%1 alte PGP-2-Schlüssel (Version 3), die GnuPG nicht mehr annimmt</translation>
+    </message>
+    <message>
+        <source>%1 new key(s), skipped because only keys already present were to be updated</source>
+        <translation>%1 neue Schlüssel, übersprungen, weil nur schon vorhandene Schlüssel aktualisiert werden sollten</translation>
+    </message>
+    <message>
+        <source>%1 key(s); GnuPG gave no reason</source>
+        <translation>%1 Schlüssel; GnuPG nannte keinen Grund</translation>
+    </message>
+    <message>
+        <source>%1 secret key(s); GnuPG gave no reason</source>
+        <translation>%1 geheime Schlüssel; GnuPG nannte keinen Grund</translation>
+    </message>
+    <message>
+        <source>%1 key(s) without a valid user id (missing, too large or not self-signed)</source>
+        <translation>%1 Schlüssel ohne gültige Benutzerkennung (fehlt, zu groß oder nicht selbst signiert)</translation>
+    </message>
 </context>
 <context>
     <name>KeyList</name>
@@ -791,6 +819,14 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Importing keys...</source>
         <translation>Schlüssel werden importiert...</translation>
+    </message>
+    <message>
+        <source>Couldn't read %1:</source>
+        <translation>%1 konnte nicht gelesen werden:</translation>
+    </message>
+    <message>
+        <source>Import error</source>
+        <translation>Importfehler</translation>
     </message>
 </context>
 <context>
@@ -950,16 +986,6 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Messages encrypted to them can no longer be read.&lt;br/&gt;</source>
         <translation>An sie verschlüsselte Nachrichten können danach nicht mehr gelesen werden.&lt;br/&gt;</translation>
-    </message>
-    <message>
-        <source>Import error</source>
-        <translation>Importfehler</translation>
-    </message>
-    <message>
-        <source>Couldn't read %1:
-%2</source>
-        <translation>%1 konnte nicht gelesen werden:
-%2</translation>
     </message>
 </context>
 <context>
@@ -1832,10 +1858,6 @@ Schwach -&gt; Stark</translation>
     <message>
         <source>Couldn't locate any keyring file in %1</source>
         <translation>In %1 wurde keine Schlüsselbunddatei gefunden</translation>
-    </message>
-    <message>
-        <source>Import error</source>
-        <translation>Importfehler</translation>
     </message>
     <message>
         <source>Couldn't open private keyringfile: %1</source>

@@ -1159,10 +1159,13 @@ GpgImportInformation GpgContext::importKey(QByteArray inBuffer)
             info.secret_imported = result->secret_imported;
             info.secret_unchanged = result->secret_unchanged;
             info.not_imported = result->not_imported;
+            info.skipped_new_keys = result->skipped_new_keys;
+            info.skipped_v3_keys = result->skipped_v3_keys;
             for (gpgme_import_status_t s = result->imports; s; s = s->next) {
                 GpgImportedKey imported;
                 imported.fpr = QString::fromLatin1(s->fpr);
                 imported.importStatus = static_cast<int>(s->status);
+                imported.result = s->result;
                 info.importedKeys.append(imported);
             }
         }

@@ -40,6 +40,7 @@ class GpgImportedKey
 public:
     QString fpr;          // fingerprint as the engine reports it
     int importStatus = 0; // GPGME_IMPORT_* bits: 1 new, 2 uids, 4 sigs, 8 subkeys, 16 secret; 0 unchanged
+    gpgme_error_t result = 0; // the engine's reason when it did not import this key, else 0
 };
 
 // The imported keys in the engine's order.
@@ -63,6 +64,8 @@ public:
     int secret_unchanged = 0;
     int not_imported = 0;
     GpgImportedKeyList importedKeys;
+    int skipped_new_keys = 0; // new keys left out because only known keys were to be updated
+    int skipped_v3_keys = 0;  // old PGP 2 keys, which GnuPG no longer imports
 };
 
 Q_DECLARE_METATYPE(GpgImportInformation)
@@ -84,6 +87,7 @@ public:
     QList<Skipped> skipped;
     QString unreadable;      // a file of the home that could not be copied; nothing was read then
     bool unreadableSecret = false; // that file holds a secret key
+    QString unreadableReason;      // why it could not be read, as the system says
 };
 
 namespace GpgME {

@@ -12,9 +12,19 @@ namespace {
 
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
-bool copyOwnerOnly(const QString &from, const QString &to)
+bool copyOwnerOnly(const QString &from, const QString &to, QString *reason)
 {
-    return QFile::copy(from, to) && QFile::setPermissions(to, OwnerOnly);
+    QFile source(from);
+    if (!source.copy(to)) {
+        *reason = source.errorString();
+        return false;
+    }
+    QFile copy(to);
+    if (!copy.setPermissions(OwnerOnly)) {
+        *reason = copy.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString firstUserId(gpgme_key_t key)
@@ -39,6 +49,7 @@ GpgHomeKeys GpgContext::readKeysOfHome(const QString &home)
     QTemporaryDir copy(QDir::tempPath() + QStringLiteral("/zorvane-home-XXXXXX"));
     if (!copy.isValid()) {
         result.unreadable = home;
+        result.unreadableReason = copy.errorString();
         return result;
     }
     const QDir target(copy.path());
@@ -46,7 +57,7 @@ GpgHomeKeys GpgContext::readKeysOfHome(const QString &home)
     const bool keybox = QFileInfo::exists(source.filePath(QStringLiteral("pubring.kbx")));
     const QString keyring = QString::fromLatin1(keybox ? "pubring.kbx" : "pubring.gpg");
     if (QFileInfo::exists(source.filePath(keyring))
-        && !copyOwnerOnly(source.filePath(keyring), target.filePath(keyring))) {
+        && !copyOwnerOnly(source.filePath(keyring), target.filePath(keyring), &result.unreadableReason)) {
         result.unreadable = source.filePath(keyring);
         return result;
     }
@@ -57,7 +68,8 @@ GpgHomeKeys GpgContext::readKeysOfHome(const QString &home)
         QFile::setPermissions(target.filePath(secrets), OwnerOnly | QFile::ExeOwner);
         const QFileInfoList files = secretDir.entryInfoList({QStringLiteral("*.key")}, QDir::Files);
         for (const QFileInfo &file : files) {
-            if (!copyOwnerOnly(file.filePath(), target.filePath(secrets + QLatin1Char('/') + file.fileName()))) {
+            if (!copyOwnerOnly(file.filePath(), target.filePath(secrets + QLatin1Char('/') + file.fileName()),
+                               &result.unreadableReason)) {
                 result.unreadable = file.filePath();
                 result.unreadableSecret = true;
                 return result;

@@ -17,6 +17,7 @@
 #include "ui/keys/keylist.h"
 #include "ui/keys/keymgmt.h"
 #include "ui/settings/settingsdialog.h"
+#include "ui/shortcutpriority.h"
 #include "ui/verify/verifynotification.h"
 #include "ui/waitcursor.h"
 #include "ui/wizard/wizard.h"
@@ -250,6 +251,8 @@ void MainWindow::createActions()
     m_verifyAct = make(tr("&Verify"), "verifyAct", ":/verify.png", tr("Verify Message"));
     m_verifyAct->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     connect(m_verifyAct, &QAction::triggered, this, &MainWindow::verify);
+
+    new ShortcutPriority(this, {m_encryptAct, m_decryptAct, m_signAct, m_verifyAct});
 
     // Keys
     m_importKeyFromEditAct = make(tr("&Editor"), "importKeyFromEditAct", ":/txt.png",
@@ -821,13 +824,17 @@ void MainWindow::decrypt()
         saveDecryptedData(&out);
         return;
     }
-    bool isUtf8 = true;
+    // Decoded once; each copy is let go as soon as the next one exists.
+    text = QByteArray();
+    QString plain;
     {
         QStringDecoder utf8(QStringConverter::Utf8);
-        const QString probe = utf8(out);
-        isUtf8 = !utf8.hasError();
+        plain = utf8(out);
+        if (utf8.hasError())
+            plain = QString::fromLatin1(out);
     }
-    replaceText(&text, &out, isUtf8 ? QStringConverter::Utf8 : QStringConverter::Latin1);
+    out = QByteArray();
+    m_edit->fillTextEditWithText(plain);
     showDone(tr("Decrypted"));
     if (!signedBy.isEmpty())
         showVerifyNotification(&signedBy);
@@ -966,9 +973,7 @@ void MainWindow::showVerifyNotification(const GpgME::SignedMessage *decrypted)
     if (bar->refresh()) {
         page->showNotificationWidget(bar, "verifyNotification");
     } else {
-        // Nothing was verified, so no fetch can have started from it.
-        bar->close();
-        bar->deleteLater();
+        bar->close(); // which releases it
     }
 }
 

@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -104,6 +106,8 @@ private slots:
     void keySaveOffRemovesList();
     void closingLastTabDisablesTabActions();
     void ctrlTOpensTab();
+    void cryptShortcutsWinInTextFields_data();
+    void cryptShortcutsWinInTextFields();
     void commandLineFile_data();
     void commandLineFile();
     void helpOpensInTab();
@@ -449,6 +453,58 @@ void TestMainWindow::ctrlTOpensTab()
     QCOMPARE(w->edit()->tabCount(), 3);
     QCOMPARE(w->edit()->tabWidget()->tabText(2), QStringLiteral("untitled3.txt"));
     QCOMPARE(w->edit()->tabWidget()->currentIndex(), 2);
+}
+
+// The text widgets bind Ctrl+E and Ctrl+D to cursor moves and deleting on X11 desktops; the
+// window's Encrypt and Decrypt must still win, and the text must stay as it was.
+void TestMainWindow::cryptShortcutsWinInTextFields_data()
+{
+    QTest::addColumn<QString>("actionName");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("inSearchField");
+    QTest::newRow("encrypt in editor") << QStringLiteral("encryptAct") << int(Qt::Key_E) << false;
+    QTest::newRow("decrypt in editor") << QStringLiteral("decryptAct") << int(Qt::Key_D) << false;
+    QTest::newRow("encrypt in key search") << QStringLiteral("encryptAct") << int(Qt::Key_E) << true;
+    QTest::newRow("decrypt in key search") << QStringLiteral("decryptAct") << int(Qt::Key_D) << true;
+}
+
+void TestMainWindow::cryptShortcutsWinInTextFields()
+{
+    QFETCH(QString, actionName);
+    QFETCH(int, key);
+    QFETCH(bool, inSearchField);
+
+    TestAppDir dir;
+    auto w = makeWindow();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QPlainTextEdit *page = w->edit()->curTextPage();
+    page->setPlainText(QStringLiteral("hello"));
+    QWidget *target = page;
+    if (inSearchField) {
+        target = w->mainKeyList()->findChild<QLineEdit *>();
+        QVERIFY(target);
+        static_cast<QLineEdit *>(target)->setText(QStringLiteral("hello"));
+        static_cast<QLineEdit *>(target)->setCursorPosition(0);
+    } else {
+        page->moveCursor(QTextCursor::Start);
+    }
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+
+    QAction *act = action(w.get(), actionName.toLatin1().constData());
+    QSignalSpy triggered(act, &QAction::triggered);
+    // Whatever the operation says about a plain text or no recipients is answered.
+    TestSupport::answerMessageBox(QMessageBox::Ok);
+    QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(triggered.count(), 1);
+    QCOMPARE(page->toPlainText(), QStringLiteral("hello"));
+    if (inSearchField) {
+        QCOMPARE(static_cast<QLineEdit *>(target)->text(), QStringLiteral("hello"));
+        QCOMPARE(static_cast<QLineEdit *>(target)->cursorPosition(), 0);
+    } else {
+        QCOMPARE(page->textCursor().position(), 0);
+    }
 }
 
 void TestMainWindow::commandLineFile_data()

@@ -140,6 +140,7 @@ private slots:
     void contextMenu();
     void nothingSelectedDoesNothing();
     void hostileNamesStayInFolder();
+    void noProgramToOpenWarns();
     void saveFailureWarns();
     void dockFollowsSetting();
     void folderWatchIdleWhileOff();
@@ -371,6 +372,28 @@ void TestAttachments::hostileNamesStayInFolder()
     QCOMPARE(readFile(folder + QStringLiteral("/attachment3.pdf")), fixture("report.pdf"));
     QCOMPARE(readFile(folder + QStringLiteral("/x.sh")), QByteArray("#!/bin/sh\necho owned\n"));
     QVERIFY(!QFile::exists(m_dir->file(QStringLiteral("x.sh"))));
+}
+
+// Without any program for the file (no desktop, no handler) the user learns where it lies.
+void TestAttachments::noProgramToOpenWarns()
+{
+    Settings().setValue(SettingsKeys::MimeParseMime, true);
+    Settings().setValue(SettingsKeys::MimeOpenAttachment, true);
+    decryptFixture(QStringLiteral("text_pdf_jpeg.eml"));
+    selectRow(m_w.get(), 0);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray());
+    TestSupport::SeenBox seen;
+    TestSupport::answerMessageBox(QMessageBox::Ok, &seen);
+    attachments(m_w.get())->openFile();
+    qputenv("PATH", path);
+
+    QCOMPARE(seen.title, QStringLiteral("File"));
+    const QString saved = m_dir->file(QStringLiteral("attachments"));
+    QVERIFY2(seen.text.startsWith(QStringLiteral("No program could be started to open the file. It was saved as ")
+                                  + saved + QLatin1Char('/')),
+             qPrintable(seen.text));
+    QCOMPARE(QDir(saved).entryList(QDir::Files).size(), 1);
 }
 
 void TestAttachments::saveFailureWarns()

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
+#include <QMenu>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -153,6 +154,15 @@ private slots:
     void quote_data();
     void quote();
     void fillTextEditWithTextIsOneUndoStep();
+    void undoOfReplacementGivesTheExactText_data();
+    void undoOfReplacementGivesTheExactText();
+    void markFollowsSavedStateAcrossReplacements_data();
+    void markFollowsSavedStateAcrossReplacements();
+    void bigPasteIsOneUndoStep_data();
+    void bigPasteIsOneUndoStep();
+    void contextMenuUndoFollowsReplacements();
+    void replacementKeepsZoomAndTabStops();
+    void textSetWithoutUndoStartsNewHistory();
     void closeTabKeepsCurrentRule_data();
     void closeTabKeepsCurrentRule();
     void closeModifiedTabAsks_data();
@@ -559,6 +569,247 @@ void TestTextEdit::fillTextEditWithTextIsOneUndoStep()
     QCOMPARE(tabTitle(edit), QStringLiteral("untitled1.txt"));
     edit.redo();
     QVERIFY(edit.curTextPage()->toPlainText().startsWith(QLatin1String("-----BEGIN")));
+}
+
+void TestTextEdit::undoOfReplacementGivesTheExactText_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("no-break spaces and a line separator")
+        << QStringLiteral("a\u00a0b\u2028c\n\nd\u00a0");
+    QTest::newRow("lone surrogate") << QStringLiteral("x") + QChar(0xd800) + QStringLiteral("y\nz");
+    QTest::newRow("letters outside Latin-1") << QStringLiteral("Ελληνικά\n日本語 😀\n");
+}
+
+void TestTextEdit::undoOfReplacementGivesTheExactText()
+{
+    QFETCH(QString, before);
+    TextEdit edit;
+    edit.show();
+    QPlainTextEdit *page = edit.curTextPage();
+    page->setPlainText(before);
+    const QString raw = page->document()->toRawText();
+    edit.fillTextEditWithText(QStringLiteral("X"));
+    edit.fillTextEditWithText(QStringLiteral("Y"));
+    edit.undo();
+    edit.undo();
+    QVERIFY(page->document()->toRawText() == raw);
+    edit.redo();
+    QCOMPARE(page->toPlainText(), QStringLiteral("X"));
+    edit.undo();
+    QVERIFY(page->document()->toRawText() == raw);
+    page->document()->setModified(false);
+}
+
+void TestTextEdit::markFollowsSavedStateAcrossReplacements_data()
+{
+    // Steps: "t<text>" types, "r<text>" replaces the whole text, "s" saves, "u" undo, "R" redo.
+    // MARKS has the mark expected after each step (1 = "* ").
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("marks");
+    QTest::addColumn<QString>("finalText");
+    QTest::newRow("save, replace, undo, redo") << QStringList{"tabc", "s", "rX", "u", "R"} << "10101" << "X";
+    QTest::newRow("replace, save, undo, redo") << QStringList{"tabc", "rX", "s", "u", "R"} << "11010" << "X";
+    QTest::newRow("save, type, replace, undo twice")
+        << QStringList{"tabc", "s", "td", "rX", "u", "u"} << "101110" << "abc";
+    QTest::newRow("saved between two replacements")
+        << QStringList{"rA", "s", "rB", "u", "u", "R", "R"} << "1010101" << "B";
+    QTest::newRow("saved after undo, typed on")
+        << QStringList{"rA", "rB", "u", "s", "tc", "u", "R"} << "1110101" << "Ac";
+}
+
+void TestTextEdit::markFollowsSavedStateAcrossReplacements()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, marks);
+    QFETCH(QString, finalText);
+    QTemporaryDir dir;
+    TextEdit edit;
+    edit.show();
+    QPlainTextEdit *page = edit.curTextPage();
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        switch (step.at(0).toLatin1()) {
+        case 't': {
+            QTextCursor end = page->textCursor();
+            end.movePosition(QTextCursor::End);
+            page->setTextCursor(end);
+            QTest::keyClicks(page, step.mid(1));
+            break;
+        }
+        case 'r':
+            edit.fillTextEditWithText(step.mid(1));
+            break;
+        case 's':
+            QVERIFY(edit.saveFile(dir.filePath(QStringLiteral("note.txt"))));
+            break;
+        case 'u':
+            edit.undo();
+            break;
+        case 'R':
+            edit.redo();
+            break;
+        }
+        const QString expected = marks.at(i) == QLatin1Char('1') ? QStringLiteral("* note.txt") : QStringLiteral("note.txt");
+        if (edit.curPage()->getFilePath().isEmpty())
+            QVERIFY2(tabTitle(edit).startsWith(QStringLiteral("* ")) == (marks.at(i) == QLatin1Char('1')),
+                     qPrintable(step));
+        else
+            QVERIFY2(tabTitle(edit) == expected, qPrintable(step + QStringLiteral(": ") + tabTitle(edit)));
+        QCOMPARE(edit.unsavedDocuments().size(), marks.at(i) == QLatin1Char('1') ? 1 : 0);
+    }
+    QCOMPARE(page->toPlainText(), finalText);
+    page->document()->setModified(false);
+}
+
+void TestTextEdit::bigPasteIsOneUndoStep_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionEnd");
+    QTest::addColumn<QString>("lineEnd");
+    QTest::addColumn<bool>("keyboard");
+    QTest::newRow("into an empty page") << QString() << 0 << 0 << "\n" << false;
+    QTest::newRow("between lines") << QStringLiteral("head\ntail") << 5 << 5 << "\n" << false;
+    QTest::newRow("over a selection, Ctrl+V")
+        << QStringLiteral("head\nMIDDLE\ntail\u00a0end") << 5 << 11 << "\n" << true;
+    QTest::newRow("CRLF line ends") << QStringLiteral("head\ntail") << 5 << 5 << "\r\n" << false;
+}
+
+void TestTextEdit::bigPasteIsOneUndoStep()
+{
+    QFETCH(QString, before);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionEnd);
+    QFETCH(QString, lineEnd);
+    QFETCH(bool, keyboard);
+
+    QString pasted;
+    for (int i = 0; pasted.size() <= 1200 * 1000; ++i)
+        pasted += QStringLiteral("line %1 of a long pasted message, Grüße").arg(i) + lineEnd;
+    QString inEditor = pasted;
+    inEditor.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString after = before.left(selectionStart) + inEditor + before.mid(selectionEnd);
+
+    TextEdit edit;
+    edit.show();
+    QPlainTextEdit *page = edit.curTextPage();
+    page->setPlainText(before);
+    QTextCursor cursor(page->document());
+    cursor.setPosition(selectionStart);
+    cursor.setPosition(selectionEnd, QTextCursor::KeepAnchor);
+    page->setTextCursor(cursor);
+    QApplication::clipboard()->setText(pasted);
+    if (keyboard)
+        QTest::keySequence(page, QKeySequence::Paste);
+    else
+        edit.paste();
+    QApplication::clipboard()->clear();
+
+    const auto raw = [](QString text) { return text.replace(QLatin1Char('\n'), QChar::ParagraphSeparator); };
+    QCOMPARE(page->document()->toRawText().size(), after.size());
+    QVERIFY(page->document()->toRawText() == raw(after));
+    QCOMPARE(page->textCursor().position(), selectionStart + inEditor.size());
+    QCOMPARE(tabTitle(edit), QStringLiteral("* untitled1.txt"));
+
+    edit.undo();
+    QVERIFY(page->document()->toRawText() == raw(before));
+    QCOMPARE(tabTitle(edit), QStringLiteral("untitled1.txt"));
+    QVERIFY(!edit.curPage()->isUndoAvailable());
+    edit.redo();
+    QVERIFY(page->document()->toRawText() == raw(after));
+    QVERIFY(!edit.curPage()->isRedoAvailable());
+    page->document()->setModified(false);
+}
+
+void TestTextEdit::contextMenuUndoFollowsReplacements()
+{
+    TextEdit edit;
+    edit.show();
+    QPlainTextEdit *page = edit.curTextPage();
+    QTest::keyClicks(page, QStringLiteral("ab"));
+    edit.fillTextEditWithText(QStringLiteral("X"));
+
+    // The text page's own menu: Undo and Redo as the page has them, acting on the page.
+    const auto menuAction = [&](const char *name) -> QAction * {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), page->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(page->viewport(), &event);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return nullptr;
+        QAction *found = menu->findChild<QAction *>(QString::fromLatin1(name));
+        menu->close();
+        return found;
+    };
+    QAction *undo = menuAction("edit-undo");
+    QVERIFY(undo);
+    QVERIFY(undo->isEnabled());
+    QVERIFY(!menuAction("edit-redo")->isEnabled());
+    menuAction("edit-undo")->trigger();
+    QCOMPARE(page->toPlainText(), QStringLiteral("ab"));
+    QVERIFY(menuAction("edit-undo")->isEnabled());
+    QAction *redo = menuAction("edit-redo");
+    QVERIFY(redo->isEnabled());
+    redo->trigger();
+    QCOMPARE(page->toPlainText(), QStringLiteral("X"));
+
+    // Ctrl+Z and its redo key in the text page go the same way.
+    QTest::keySequence(page, QKeySequence::Undo);
+    QCOMPARE(page->toPlainText(), QStringLiteral("ab"));
+    QTest::keySequence(page, QKeySequence::Redo);
+    QCOMPARE(page->toPlainText(), QStringLiteral("X"));
+    page->document()->setModified(false);
+}
+
+void TestTextEdit::replacementKeepsZoomAndTabStops()
+{
+    TextEdit edit;
+    edit.show();
+    QPlainTextEdit *page = edit.curTextPage();
+    page->setTabStopDistance(33);
+    page->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.zoomIn();
+    edit.zoomIn();
+    const QFont font = page->font();
+    QTest::keyClicks(page, QStringLiteral("a\tb"));
+
+    const auto same = [&] {
+        QCOMPARE(page->font(), font);
+        QCOMPARE(page->document()->defaultFont(), font);
+        QCOMPARE(page->tabStopDistance(), 33.0);
+        QCOMPARE(page->document()->defaultTextOption().wrapMode(), QTextOption::NoWrap);
+    };
+    edit.fillTextEditWithText(QStringLiteral("c\td"));
+    same();
+    edit.undo();
+    QCOMPARE(page->toPlainText(), QStringLiteral("a\tb"));
+    same();
+    // Zoomed while the replacement was undone: the redone text has the new size.
+    edit.zoomOut();
+    edit.redo();
+    QCOMPARE(page->toPlainText(), QStringLiteral("c\td"));
+    QCOMPARE(page->document()->defaultFont().pointSizeF(), page->font().pointSizeF());
+    QVERIFY(page->font().pointSizeF() < font.pointSizeF());
+    // And the typed text, kept with its own history, too.
+    edit.zoomOut();
+    edit.undo();
+    QCOMPARE(page->toPlainText(), QStringLiteral("a\tb"));
+    QCOMPARE(page->document()->defaultFont(), page->font());
+    edit.undo();
+    QCOMPARE(page->toPlainText(), QString());
+    page->document()->setModified(false);
+}
+
+void TestTextEdit::textSetWithoutUndoStartsNewHistory()
+{
+    TextEdit edit;
+    edit.show();
+    edit.fillTextEditWithText(QStringLiteral("X"));
+    QVERIFY(edit.curPage()->isUndoAvailable());
+    edit.curTextPage()->setPlainText(QStringLiteral("new"));
+    QVERIFY(!edit.curPage()->isUndoAvailable());
+    edit.undo();
+    QCOMPARE(edit.curTextPage()->toPlainText(), QStringLiteral("new"));
+    edit.curTextPage()->document()->setModified(false);
 }
 
 void TestTextEdit::closeTabKeepsCurrentRule_data()

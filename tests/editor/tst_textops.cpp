@@ -1,11 +1,13 @@
 #include "mainwindowhelpers.h"
 
 #include "core/settings.h"
+#include "ui/editor/editorpage.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -37,6 +39,7 @@ private slots:
     void encryptThenUndo();
     void oneUndoPerOperation_data();
     void oneUndoPerOperation();
+    void undoAcrossTypingAndEncrypt();
     void encryptWithoutKey();
     void decryptGluedToText();
     void decryptedContentThatIsNotUtf8_data();
@@ -95,7 +98,8 @@ void TestTextOps::encryptThenUndo()
     QCOMPARE(code, 0);
     QCOMPARE(QString::fromUtf8(plain), PlainText);
 
-    m_w->edit()->curTextPage()->undo();
+    // Ctrl+Z in the text page itself.
+    QTest::keySequence(m_w->edit()->curTextPage(), QKeySequence::Undo);
     QCOMPARE(text(m_w.get()), PlainText);
 }
 
@@ -147,6 +151,48 @@ void TestTextOps::oneUndoPerOperation()
     QCOMPARE(m_w->edit()->tabWidget()->tabText(0), QStringLiteral("* ") + title);
 }
 
+void TestTextOps::undoAcrossTypingAndEncrypt()
+{
+    QPlainTextEdit *page = m_w->edit()->curTextPage();
+    EditorPage *editorPage = m_w->edit()->curPage();
+    const QString title = m_w->edit()->tabWidget()->tabText(0);
+    check(m_w->mainKeyList(), BobId);
+    QTest::keyClicks(page, QStringLiteral("Hello"));
+    action(m_w.get(), "encryptAct")->trigger();
+    const QString cipher = text(m_w.get());
+    QVERIFY(cipher.startsWith(QLatin1String("-----BEGIN PGP MESSAGE-----")));
+    // Typing goes on where the operation left the cursor: at the end.
+    QTest::keyClicks(page, QStringLiteral("PS"));
+    const QStringList states{QString(), QStringLiteral("Hello"), cipher, cipher + QStringLiteral("PS")};
+    QCOMPARE(text(m_w.get()), states.last());
+
+    for (int i = 2; i >= 0; --i) {
+        action(m_w.get(), "undoAct")->trigger();
+        QCOMPARE(text(m_w.get()), states.at(i));
+        QCOMPARE(m_w->edit()->tabWidget()->tabText(0), i == 0 ? title : QStringLiteral("* ") + title);
+        QCOMPARE(editorPage->isUndoAvailable(), i > 0);
+        QVERIFY(editorPage->isRedoAvailable());
+    }
+    action(m_w.get(), "undoAct")->trigger();
+    QCOMPARE(text(m_w.get()), QString());
+    for (int i = 1; i <= 3; ++i) {
+        action(m_w.get(), "redoAct")->trigger();
+        QCOMPARE(text(m_w.get()), states.at(i));
+        QCOMPARE(m_w->edit()->tabWidget()->tabText(0), QStringLiteral("* ") + title);
+        QVERIFY(editorPage->isUndoAvailable());
+        QCOMPARE(editorPage->isRedoAvailable(), i < 3);
+    }
+
+    // New typing after an Undo drops what was undone, the operation included.
+    action(m_w.get(), "undoAct")->trigger();
+    action(m_w.get(), "undoAct")->trigger();
+    QCOMPARE(text(m_w.get()), QStringLiteral("Hello"));
+    QTest::keyClicks(page, QStringLiteral("!"));
+    QVERIFY(!editorPage->isRedoAvailable());
+    action(m_w.get(), "redoAct")->trigger();
+    QCOMPARE(text(m_w.get()), QStringLiteral("Hello!"));
+}
+
 void TestTextOps::encryptWithoutKey()
 {
     setText(m_w.get(), PlainText);
@@ -168,7 +214,7 @@ void TestTextOps::decryptGluedToText()
     action(m_w.get(), "decryptAct")->trigger();
     QCOMPARE(text(m_w.get()), PlainText);
 
-    m_w->edit()->curTextPage()->undo();
+    m_w->edit()->undo();
     QVERIFY(text(m_w.get()).startsWith(QStringLiteral("Here it comes: -----BEGIN PGP MESSAGE-----")));
 }
 

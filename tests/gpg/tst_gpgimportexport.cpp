@@ -78,6 +78,8 @@ class TstGpgImportExport : public QObject
 private slots:
     void importKey_data();
     void importKey();
+    void importLeavesKeysOut_data();
+    void importLeavesKeysOut();
     void importListenerSeesKey();
     void exportKeys_data();
     void exportKeys();
@@ -163,6 +165,50 @@ void TstGpgImportExport::importKey()
         QCOMPARE(key.fpr, fpr);
         QCOMPARE(key.privkey, info.secret_read > 0);
     }
+}
+
+void TstGpgImportExport::importLeavesKeysOut_data()
+{
+    QTest::addColumn<QStringList>("input");
+    // considered, imported, no_user_id, skipped_v3_keys, skipped_new_keys, secret_read, secret_imported, not_imported
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QStringList>("fprs");
+
+    // GnuPG names no key it leaves out; it only counts them.
+    QTest::newRow("no user id") << QStringList{"import_no_user_id_pub.asc"} << QList<int>{1, 0, 1, 0, 0, 0, 0, 0}
+                                << QStringList();
+    QTest::newRow("user id packet too large") << QStringList{"import_oversized_user_id_pub.asc"}
+                                              << QList<int>{1, 0, 1, 0, 0, 0, 0, 0} << QStringList();
+    QTest::newRow("user id not signed by the key") << QStringList{"import_foreign_user_id_pub.asc"}
+                                                   << QList<int>{1, 0, 1, 0, 0, 0, 0, 0} << QStringList();
+    QTest::newRow("PGP 2 key") << QStringList{"import_v3_pub.asc"} << QList<int>{1, 0, 0, 1, 0, 0, 0, 0}
+                               << QStringList();
+    // Only read: neither the secret nor the public part arrives, and no counter says why.
+    QTest::newRow("secret key with unknown cipher") << QStringList{"import_unknown_cipher_sec.asc"}
+                                                    << QList<int>{1, 0, 0, 0, 0, 1, 0, 0} << QStringList();
+    QTest::newRow("mixed") << QStringList{"bob_ed25519_pub.asc", "import_no_user_id_pub.asc", "import_v3_pub.asc",
+                                          "alice_rsa2048_pub.asc"}
+                           << QList<int>{4, 2, 1, 1, 0, 0, 0, 0} << QStringList{Keys::BobFpr, Keys::AliceFpr};
+}
+
+void TstGpgImportExport::importLeavesKeysOut()
+{
+    QFETCH(QStringList, input);
+    QFETCH(QList<int>, counts);
+    QFETCH(QStringList, fprs);
+
+    EngineHome home;
+    const GpgImportInformation info = home.ctx->importKey(fixtures(input));
+    const QList<int> seen{info.considered,       info.imported,    info.no_user_id,      info.skipped_v3_keys,
+                          info.skipped_new_keys, info.secret_read, info.secret_imported, info.not_imported};
+    QCOMPARE(seen, counts);
+    QStringList seenFprs;
+    for (const GpgImportedKey &k : info.importedKeys) {
+        seenFprs << k.fpr;
+        QCOMPARE(k.result, gpgme_error_t(0));
+    }
+    QCOMPARE(seenFprs, fprs);
+    QCOMPARE(home.ctx->listKeys().size(), fprs.size());
 }
 
 void TstGpgImportExport::importListenerSeesKey()

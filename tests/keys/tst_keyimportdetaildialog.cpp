@@ -24,7 +24,8 @@ struct Shown {
     QString boxText;
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     QString groupTitle;
-    QStringList infoRows;   // "caption value" per grid row, top to bottom
+    QStringList infoRows;   // "caption value" per grid row, top to bottom; a line's text
+    bool plainLines = true; // every line across the box is plain text
     bool rowZeroEmpty = true;
     QStringList headers;
     QList<QStringList> keys;
@@ -66,6 +67,12 @@ std::shared_ptr<Shown> answerResult()
                 shown->infoRows << QStringLiteral("<gap>");
                 continue;
             }
+            if (caption == value) { // a line across the box
+                auto *line = qobject_cast<QLabel *>(caption->widget());
+                shown->infoRows << line->text();
+                shown->plainLines = shown->plainLines && line->textFormat() == Qt::PlainText;
+                continue;
+            }
             shown->infoRows << qobject_cast<QLabel *>(caption->widget())->text() + QLatin1Char(' ')
                                    + qobject_cast<QLabel *>(value->widget())->text();
         }
@@ -100,8 +107,8 @@ GpgImportInformation counters(int considered, int unchanged, int imported, int n
     info.secret_imported = secretImported;
     info.secret_unchanged = secretUnchanged;
     // Counters the dialog does not show.
-    info.no_user_id = 7;
     info.new_signatures = 7;
+    info.new_revocations = 7;
     return info;
 }
 
@@ -117,7 +124,18 @@ private slots:
     void generalInfo();
     void nothingConsideredShowsOnlyBox();
     void keysTableFromRealImport();
+    void notImportedFromRealImport_data();
+    void notImportedFromRealImport();
+    void notImportedReasons_data();
+    void notImportedReasons();
 };
+
+namespace {
+const QString NoUserId =
+    QStringLiteral("not imported: 1 key(s) without a valid user id (missing, too large or not self-signed)");
+const QString OldKey = QStringLiteral("not imported: 1 old PGP 2 key(s) (version 3), which GnuPG no longer accepts");
+const QString BobRow = QStringLiteral("Bob Ed|bob@example.org|public, new key|2C8BBD2A1B9CB472901F4E4D1F9ABC134A719B0A");
+} // namespace
 
 void TestKeyImportDetailDialog::statusString_data()
 {
@@ -156,7 +174,8 @@ void TestKeyImportDetailDialog::generalInfo_data()
     QTest::newRow("every counter") << counters(9, 1, 2, 3, 4, 5, 6)
                                    << QStringList{"Considered: 9",       "Public unchanged: 1", "Imported: 2",
                                                   "Not imported: 3",     "Private read: 4",     "Private imported: 5",
-                                                  "Private unchanged: 6"};
+                                                  "Private unchanged: 6",
+                                                  "not imported: 3 key(s); GnuPG gave no reason"};
     QTest::newRow("only considered") << counters(1, 0, 0, 0, 0, 0, 0) << QStringList{"Considered: 1"};
     QTest::newRow("secret rows without public ones")
         << counters(4, 0, 0, 0, 2, 0, 2) << QStringList{"Considered: 4", "Private read: 2", "Private unchanged: 2"};
@@ -249,6 +268,120 @@ void TestKeyImportDetailDialog::keysTableFromRealImport()
         statuses << cells.at(2);
     QVERIFY2(statuses.contains(QStringLiteral("public, new key")) || statuses.contains(QStringLiteral("private, new key")),
              qPrintable(statuses.join(QLatin1Char('/'))));
+}
+
+// What the user reads after importing keys GnuPG refuses: counters, one line per reason.
+void TestKeyImportDetailDialog::notImportedFromRealImport_data()
+{
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("keys"); // cells joined by "|"
+
+    QTest::newRow("no user id") << QStringList{"import_no_user_id_pub.asc"} << QStringList{"Considered: 1", NoUserId}
+                                << QStringList();
+    QTest::newRow("user id packet too large") << QStringList{"import_oversized_user_id_pub.asc"}
+                                              << QStringList{"Considered: 1", NoUserId} << QStringList();
+    QTest::newRow("user id not signed by the key") << QStringList{"import_foreign_user_id_pub.asc"}
+                                                   << QStringList{"Considered: 1", NoUserId} << QStringList();
+    QTest::newRow("PGP 2 key") << QStringList{"import_v3_pub.asc"} << QStringList{"Considered: 1", OldKey}
+                               << QStringList();
+    QTest::newRow("secret key with unknown cipher")
+        << QStringList{"import_unknown_cipher_sec.asc"}
+        << QStringList{"Considered: 1", "Private read: 1", "not imported: 1 secret key(s); GnuPG gave no reason"}
+        << QStringList();
+    QTest::newRow("some imported, some not")
+        << QStringList{"bob_ed25519_pub.asc", "import_no_user_id_pub.asc", "import_v3_pub.asc"}
+        << QStringList{"Considered: 3", "Imported: 1", NoUserId, OldKey} << QStringList{BobRow};
+}
+
+void TestKeyImportDetailDialog::notImportedFromRealImport()
+{
+    QFETCH(QStringList, input);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, keys);
+    TestAppDir dir;
+    GpgME::GpgContext ctx;
+    QByteArray material;
+    for (const QString &name : input)
+        material += TestSupport::readFixture(name);
+    const GpgImportInformation info = ctx.importKey(material);
+
+    auto shown = answerResult();
+    KeyImportDetailDialog dialog(&ctx, info);
+    QVERIFY(shown->dialog);
+    QCOMPARE(shown->infoRows, rows);
+    QVERIFY(shown->plainLines);
+    QStringList seenKeys;
+    for (const QStringList &cells : shown->keys)
+        seenKeys << cells.join(QLatin1Char('|'));
+    QCOMPARE(seenKeys, keys);
+}
+
+// Reasons the engine gives per key, and counters this GnuPG does not fill but others may.
+void TestKeyImportDetailDialog::notImportedReasons_data()
+{
+    QTest::addColumn<GpgImportInformation>("info");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("statuses");
+
+    const QString fpr = QStringLiteral("0000111122223333444455556666777788889999");
+    GpgImportInformation perKey = counters(2, 1, 0, 1, 0, 0, 0);
+    perKey.importedKeys << GpgImportedKey{QStringLiteral("2C8BBD2A1B9CB472901F4E4D1F9ABC134A719B0A"), 0, 0}
+                        << GpgImportedKey{fpr, 0, gpgme_err_make(GPG_ERR_SOURCE_GPGME, GPG_ERR_TOO_LARGE)};
+    QTest::newRow("reason of one key") << perKey << QStringList{"Considered: 2", "Public unchanged: 1", "Not imported: 1"}
+                                       << QStringList{"public, unchanged", "not imported: Provided object is too large"};
+
+    GpgImportInformation twoReasons = counters(2, 0, 0, 2, 0, 0, 0);
+    twoReasons.importedKeys << GpgImportedKey{fpr, 0, GPG_ERR_BAD_CERT} << GpgImportedKey{fpr, 16, GPG_ERR_GENERAL};
+    QTest::newRow("two keys, two reasons") << twoReasons << QStringList{"Considered: 2", "Not imported: 2"}
+                                           << QStringList{"not imported: Bad certificate", "not imported: General error"};
+
+    QTest::newRow("counted without a reason")
+        << counters(3, 1, 0, 2, 0, 0, 0)
+        << QStringList{"Considered: 3", "Public unchanged: 1", "Not imported: 2",
+                       "not imported: 2 key(s); GnuPG gave no reason"}
+        << QStringList();
+
+    GpgImportInformation partly = counters(3, 0, 0, 2, 0, 0, 0);
+    partly.importedKeys << GpgImportedKey{fpr, 0, GPG_ERR_BAD_CERT};
+    QTest::newRow("one of two with a reason")
+        << partly << QStringList{"Considered: 3", "Not imported: 2", "not imported: 1 key(s); GnuPG gave no reason"}
+        << QStringList{"not imported: Bad certificate"};
+
+    GpgImportInformation skipped = counters(6, 0, 1, 0, 0, 0, 0);
+    skipped.skipped_new_keys = 2;
+    skipped.skipped_v3_keys = 1;
+    skipped.no_user_id = 2;
+    QTest::newRow("every counted reason")
+        << skipped
+        << QStringList{"Considered: 6", "Imported: 1",
+                       "not imported: 2 key(s) without a valid user id (missing, too large or not self-signed)",
+                       OldKey, "not imported: 2 new key(s), skipped because only keys already present were to be updated"}
+        << QStringList();
+
+    // Secret keys imported or already present leave nothing to explain.
+    QTest::newRow("secret keys all accounted for") << counters(2, 1, 1, 0, 2, 1, 1)
+                                                   << QStringList{"Considered: 2",     "Public unchanged: 1",
+                                                                  "Imported: 1",       "Private read: 2",
+                                                                  "Private imported: 1", "Private unchanged: 1"}
+                                                   << QStringList();
+}
+
+void TestKeyImportDetailDialog::notImportedReasons()
+{
+    QFETCH(GpgImportInformation, info);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, statuses);
+    TestAppDir dir;
+    GpgME::GpgContext ctx;
+    auto shown = answerResult();
+    KeyImportDetailDialog dialog(&ctx, info);
+    QVERIFY(shown->dialog);
+    QCOMPARE(shown->infoRows, rows);
+    QStringList seen;
+    for (const QStringList &cells : shown->keys)
+        seen << cells.at(2);
+    QCOMPARE(seen, statuses);
 }
 
 QTEST_MAIN(TestKeyImportDetailDialog)

@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -80,6 +81,9 @@ struct SeenResult {
     QString kind;   // "dialog" or "box"
     QStringList fprs;
     QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Answers the next COUNT import results, recording each.
@@ -88,14 +92,16 @@ std::shared_ptr<QList<SeenResult>> answerImportResults(int count)
     auto seen = std::make_shared<QList<SeenResult>>();
     TestSupport::onNextModal([seen, count](QWidget *w) {
         if (auto *dialog = qobject_cast<KeyImportDetailDialog *>(w)) {
-            SeenResult result{QStringLiteral("dialog"), {}, {}};
+            SeenResult result;
+            result.kind = QStringLiteral("dialog");
             auto *table = dialog->findChild<QTableWidget *>();
             for (int row = 0; row < table->rowCount(); ++row)
                 result.fprs << table->item(row, 3)->text();
             *seen << result;
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
         } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
-            *seen << SeenResult{QStringLiteral("box"), {}, box->text()};
+            *seen << SeenResult{QStringLiteral("box"), {}, box->text(), box->windowTitle(), box->icon(),
+                                box->textFormat()};
             box->button(QMessageBox::Ok)->click();
         } else {
             return false;
@@ -153,6 +159,7 @@ private slots:
     void dropConfirmation();
     void twoDroppedFilesTwoImports();
     void droppedTextWithoutKey();
+    void droppedUnreadableFile_data();
     void droppedUnreadableFile();
 };
 
@@ -532,23 +539,72 @@ void TestKeyList::droppedTextWithoutKey()
     QCOMPARE(tableOf(list)->model()->rowCount(), 0);
 }
 
+void TestKeyList::droppedUnreadableFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << "No such file or directory";
+    QTest::newRow("folder") << "folder" << "file to open is a directory";
+    QTest::newRow("no read permission") << "mode 000" << "Permission denied";
+    QTest::newRow("name with markup") << "markup" << "No such file or directory";
+    // Opens, but reading fails.
+    QTest::newRow("read error") << "read error" << "Input/output error";
+}
+
 void TestKeyList::droppedUnreadableFile()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     TestAppDir dir;
     Settings().setValue(SettingsKeys::GeneralConfirmImportKeys, false);
     GpgME::GpgContext ctx;
     KeyList list(&ctx);
-    const QUrl missing = QUrl::fromLocalFile(dir.file(QStringLiteral("gone.asc")));
+    QString path = dir.file(QStringLiteral("gone.asc"));
+    if (kind == QLatin1String("folder")) {
+        path = dir.file(QStringLiteral("keys.asc"));
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("mode 000")) {
+        QFile::copy(TestSupport::fixturePath(QStringLiteral("bob_ed25519_pub.asc")), path);
+        QVERIFY(QFile::setPermissions(path, {}));
+    } else if (kind == QLatin1String("markup")) {
+        path = dir.file(QStringLiteral("<b>bold</b>.asc"));
+    } else if (kind == QLatin1String("read error")) {
+        path = QStringLiteral("/proc/self/mem");
+    }
+    const QUrl unreadable = QUrl::fromLocalFile(path);
     const QUrl present = QUrl::fromLocalFile(TestSupport::fixturePath(QStringLiteral("bob_ed25519_pub.asc")));
-    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Couldn't Open File: ") + missing.toString()));
-    auto results = answerImportResults(2);
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Couldn't Open File: ") + unreadable.toString()));
     auto *data = new QMimeData;
-    data->setUrls({missing, present});
-    drop(list, data);
+    // Root reads any file, so the unreadable one is dropped alone with an ordinary user's rights;
+    // the other rows drop a good file after it, which is still imported.
+    const bool alone = kind == QLatin1String("mode 000");
+    data->setUrls(alone ? QList<QUrl>{unreadable} : QList<QUrl>{unreadable, present});
+    auto results = answerImportResults(alone ? 1 : 2);
+    // The ordinary user cannot read the settings either, so the drop asks first.
+    if (alone)
+        answerConfirmation(true, false);
+    {
+        std::optional<TestSupport::WithoutRootRights> ordinaryUser;
+        if (alone)
+            ordinaryUser.emplace();
+        drop(list, data);
+    }
     delete data;
-    QCOMPARE(results->size(), 2);
-    QCOMPARE(results->at(0).kind, QStringLiteral("box"));
-    QCOMPARE(results->at(1).fprs, QStringList{BobFpr});
+
+    // The user learns which file and why, and nothing is imported from it.
+    QCOMPARE(results->size(), alone ? 1 : 2);
+    const SeenResult &box = results->at(0);
+    QCOMPARE(box.kind, QStringLiteral("box"));
+    QCOMPARE(box.title, QStringLiteral("Import error"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, QStringLiteral("Couldn't read %1:\n%2").arg(path, reason));
+    QCOMPARE(box.format, Qt::PlainText);
+    if (alone) {
+        QCOMPARE(tableOf(list)->model()->rowCount(), 0);
+    } else {
+        QCOMPARE(results->at(1).kind, QStringLiteral("dialog"));
+        QCOMPARE(results->at(1).fprs, QStringList{BobFpr});
+    }
 }
 
 QTEST_MAIN(TestKeyList)

@@ -3,6 +3,9 @@
 // A small HKP keyserver on 127.0.0.1 for the keyserver tests: it records every request and
 // answers through a handler that each test sets.
 
+#include "core/settings.h"
+#include "net/hkpclient.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QTcpServer>
@@ -57,6 +60,13 @@ public:
                 return Answer{200, key};
             return Answer{404, "Not Found"};
         };
+    }
+
+    // Makes this server the program's default keyserver, as the verification views use it.
+    void makeDefault() const
+    {
+        Hkp::setHkpPort(port());
+        Settings().setValue(SettingsKeys::DefaultKeyServer, QStringLiteral("http://127.0.0.1"));
     }
 
     // A port on which nothing listens.

@@ -53,6 +53,24 @@ QByteArray readFile(const QString &path);
 // widget and returns true when it has dealt with it; otherwise polling continues.
 void onNextModal(std::function<bool(QWidget *)> handler, int timeoutMs = 20000);
 
+// Accepts the next modal dialog of class DIALOG (a QDialog), counting it in *COUNT and noting
+// its parent in *OWNER; either may be null. Arm it, then trigger what opens the dialog.
+template <class Dialog>
+void acceptNext(int *count, QWidget **owner = nullptr, int timeoutMs = 20000)
+{
+    onNextModal([count, owner](QWidget *w) {
+        auto *dialog = qobject_cast<Dialog *>(w);
+        if (!dialog)
+            return false;
+        if (count)
+            ++*count;
+        if (owner)
+            *owner = dialog->parentWidget();
+        dialog->accept();
+        return true;
+    }, timeoutMs);
+}
+
 // Records the next message box's title and text and answers it with BUTTON.
 struct SeenBox {
     bool seen = false;

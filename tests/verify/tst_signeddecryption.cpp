@@ -213,8 +213,7 @@ void SignedDecryptionTest::missingSignerFetchedTurnsGreen()
 
     FakeKeyServer server;
     server.serveKey("0x" + DaveNopassFpr, TestSupport::readFixture(QStringLiteral("dave_nopass_pub.asc")));
-    Hkp::setHkpPort(server.port());
-    Settings().setValue(SettingsKeys::DefaultKeyServer, QStringLiteral("http://127.0.0.1"));
+    server.makeDefault();
 
     m_window = MwTest::makeWindow();
     m_window->show();
@@ -223,13 +222,7 @@ void SignedDecryptionTest::missingSignerFetchedTurnsGreen()
     VerifyNotification *bar = visibleBars().first();
     QCOMPARE(colourOf(bar), Yellow);
 
-    TestSupport::onNextModal([](QWidget *w) {
-        auto *dialog = qobject_cast<KeyImportDetailDialog *>(w);
-        if (!dialog)
-            return false;
-        dialog->accept();
-        return true;
-    }, Wait);
+    TestSupport::acceptNext<KeyImportDetailDialog>(nullptr, nullptr, Wait);
     HangGuard guard;
     menuOf(bar).at(1)->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(colourOf(bar), Green, Wait);
@@ -270,6 +263,9 @@ void SignedDecryptionTest::passwordOnceAndKeyringChangeRejudges()
     QCOMPARE(answerer.prompts.size(), 2);
     QCOMPARE(visibleBars().size(), 1);
     QCOMPARE(colourOf(visibleBars().first()), Green);
+    // The first decryption's bar, with its copy of the session key, is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(m_window->findChildren<VerifyNotification *>().size(), 1);
 }
 
 void SignedDecryptionTest::detailsAndEditing()

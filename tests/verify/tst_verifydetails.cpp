@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -130,6 +131,7 @@ private slots:
     void signingSubkey_data();
     void signingSubkey();
     void missingKeyFetched();
+    void fetchOutlivesClosedDialog();
     void noSignatureLeavesContentEmpty();
 
 private:
@@ -293,8 +295,7 @@ void VerifyDetailsTest::missingKeyFetched()
 {
     FakeKeyServer server;
     server.serveKey("0x" + AliceFpr, TestSupport::readFixture(QStringLiteral("verify-alice.pub.asc")));
-    Hkp::setHkpPort(server.port());
-    Settings().setValue(SettingsKeys::DefaultKeyServer, QStringLiteral("http://127.0.0.1"));
+    server.makeDefault();
     m_edit->setPlainText(fixtureText("verify-alice-signed.txt"));
 
     DialogView before;
@@ -313,14 +314,7 @@ void VerifyDetailsTest::missingKeyFetched()
         return true;
     }, Wait);
     // Then the import result, on top of the details.
-    TestSupport::onNextModal([&](QWidget *w) {
-        auto *dialog = qobject_cast<KeyImportDetailDialog *>(w);
-        if (!dialog)
-            return false;
-        ++resultDialogs;
-        dialog->accept();
-        return true;
-    }, Wait);
+    TestSupport::acceptNext<KeyImportDetailDialog>(&resultDialogs, nullptr, Wait);
     // Then the rebuilt details.
     TestSupport::onNextModal([&](QWidget *w) {
         auto *dialog = qobject_cast<VerifyDetailsDialog *>(w);
@@ -331,7 +325,9 @@ void VerifyDetailsTest::missingKeyFetched()
         return true;
     }, Wait);
     HangGuard guard;
-    new VerifyDetailsDialog(m_host.get(), m_ctx.get(), nullptr, m_edit);
+    auto *dialog = new VerifyDetailsDialog(m_host.get(), m_ctx.get(), nullptr, m_edit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qsizetype contents = dialog->findChildren<QWidget *>(QStringLiteral("verifyDetailsContent")).size();
 
     QCOMPARE(before.boxes.size(), 1);
     QCOMPARE(before.boxes.first().title, "Key not present with id 0x" + AliceFpr);
@@ -343,6 +339,47 @@ void VerifyDetailsTest::missingKeyFetched()
     QCOMPARE(after.boxes.first().title, expected.title);
     QCOMPARE(after.boxes.first().rows, expected.rows);
     QVERIFY(after.closeButton);
+    QCOMPARE(contents, 1); // the replaced content is released
+}
+
+// Closing the dialog does not end a fetch started from one of its boxes; the closed dialog no
+// longer rebuilds, and once the fetch is done nothing of it is left.
+void VerifyDetailsTest::fetchOutlivesClosedDialog()
+{
+    FakeKeyServer server;
+    server.serveKey("0x" + AliceFpr, TestSupport::readFixture(QStringLiteral("verify-alice.pub.asc")));
+    server.makeDefault();
+    m_edit->setPlainText(fixtureText("verify-alice-signed.txt"));
+    m_host->show();
+
+    TestSupport::onNextModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<VerifyDetailsDialog *>(w);
+        if (!dialog)
+            return false;
+        for (VerifyKeyDetailBox *box : dialog->findChildren<VerifyKeyDetailBox *>()) {
+            if (auto *button = box->findChild<QPushButton *>(QStringLiteral("importButton")))
+                button->click();
+        }
+        dialog->close();
+        return true;
+    }, Wait);
+    HangGuard guard;
+    QPointer<VerifyDetailsDialog> dialog = new VerifyDetailsDialog(m_host.get(), m_ctx.get(), nullptr, m_edit);
+
+    int resultDialogs = 0;
+    QWidget *resultOwner = nullptr;
+    TestSupport::acceptNext<KeyImportDetailDialog>(&resultDialogs, &resultOwner, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(resultDialogs, 1, Wait);
+    QVERIFY(!m_ctx->getKeyByFpr(AliceFpr).id.isEmpty());
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(resultOwner, m_host.get());
+    QTRY_VERIFY_WITH_TIMEOUT((QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete),
+                              m_host->findChildren<KeyServerImportDialog *>().isEmpty()),
+                             Wait);
+    QVERIFY(dialog);
+    const DialogView view = look(dialog);
+    QCOMPARE(view.boxes.size(), 1);
+    QCOMPARE(view.boxes.first().title, "Key not present with id 0x" + AliceFpr);
 }
 
 void VerifyDetailsTest::noSignatureLeavesContentEmpty()

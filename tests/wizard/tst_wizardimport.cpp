@@ -219,6 +219,7 @@ void TestWizardImport::importFromGnupgHome_data()
     QTest::addColumn<QStringList>("listed");             // the key list afterwards
     QTest::addColumn<int>("secretImported");
     QTest::addColumn<QString>("notice");                 // start of a message box text, if one is expected
+    QTest::addColumn<QString>("folderAs");               // a keyring file that is a folder, so unreadable
 
     const QStringList pairsAndPublic{QStringLiteral("juergen_utf8_sec.asc"), QStringLiteral("dave_nopass_sec.asc"),
                                      QStringLiteral("carol_ed25519_pub.asc")};
@@ -227,28 +228,37 @@ void TestWizardImport::importFromGnupgHome_data()
 
     QTest::newRow("classic keyrings") << QStringList() << true << false << QStringList()
                                       << QStringList{Keys::AliceId + priv, Keys::ErinId + priv, carol} << 2
-                                      << QString();
+                                      << QString() << QString();
     QTest::newRow("GnuPG 2 home: two key pairs, one with a non-ASCII password, and a public key")
         << pairsAndPublic << false << false << QStringList{Keys::JuergenPassword}
-        << QStringList{juergen + priv, dave + priv, carol} << 2 << QString();
+        << QStringList{juergen + priv, dave + priv, carol} << 2 << QString() << QString();
     QTest::newRow("GnuPG 2 home: password question cancelled")
         << pairsAndPublic << false << false << QStringList{QString()} << QStringList{juergen, dave + priv, carol} << 1
-        << QStringLiteral("The secret keys of these key pairs are not imported");
+        << QStringLiteral("The secret keys of these key pairs are not imported") << QString();
     QTest::newRow("GnuPG 2 home: wrong password three times")
         << pairsAndPublic << false << false << QStringList{"a", "b", "c"} << QStringList{juergen, dave + priv, carol} << 1
-        << QStringLiteral("The secret keys of these key pairs are not imported");
+        << QStringLiteral("The secret keys of these key pairs are not imported") << QString();
     QTest::newRow("GnuPG 2 home: public keys only")
         << QStringList{QStringLiteral("carol_ed25519_pub.asc"), QStringLiteral("frank_notrust_pub.asc")} << false
-        << false << QStringList() << QStringList{carol, Keys::FrankId} << 0 << QString();
+        << false << QStringList() << QStringList{carol, Keys::FrankId} << 0 << QString() << QString();
     QTest::newRow("classic keyrings beside a keybox")
         << QStringList{QStringLiteral("dave_nopass_sec.asc")} << true << false << QStringList()
-        << QStringList{Keys::AliceId + priv, Keys::ErinId + priv, carol, dave + priv} << 3 << QString();
+        << QStringList{Keys::AliceId + priv, Keys::ErinId + priv, carol, dave + priv} << 3 << QString() << QString();
     // A home that GnuPG 2.1 took over keeps using its pubring.gpg; its secret keys moved.
     QTest::newRow("GnuPG 2 home that kept its pubring.gpg")
         << QStringList{QStringLiteral("dave_nopass_sec.asc"), QStringLiteral("carol_ed25519_pub.asc")} << false
-        << true << QStringList() << QStringList{dave + priv, carol} << 1 << QString();
+        << true << QStringList() << QStringList{dave + priv, carol} << 1 << QString() << QString();
     QTest::newRow("neither") << QStringList() << false << false << QStringList() << QStringList() << 0
-                             << QStringLiteral("Couldn't locate any keyring file in ");
+                             << QStringLiteral("Couldn't locate any keyring file in ") << QString();
+    // The file is named with the system's reason, and nothing is imported.
+    QTest::newRow("public keyring unreadable")
+        << QStringList() << false << false << QStringList() << QStringList() << 0
+        << QStringLiteral("Couldn't open public keyringfile: %HOME/pubring.gpg\nfile to open is a directory")
+        << QStringLiteral("pubring.gpg");
+    QTest::newRow("secret keyring unreadable")
+        << QStringList() << true << false << QStringList() << QStringList() << 0
+        << QStringLiteral("Couldn't open private keyringfile: %HOME/secring.gpg\nfile to open is a directory")
+        << QStringLiteral("secring.gpg");
 }
 
 void TestWizardImport::importFromGnupgHome()
@@ -260,9 +270,11 @@ void TestWizardImport::importFromGnupgHome()
     QFETCH(QStringList, listed);
     QFETCH(int, secretImported);
     QFETCH(QString, notice);
+    QFETCH(QString, folderAs);
 
     const QString gnupg = m_home->path() + QStringLiteral("/.gnupg");
     QVERIFY(QDir().mkpath(gnupg));
+    notice.replace(QStringLiteral("%HOME"), gnupg);
     if (!keybox.isEmpty())
         QVERIFY(makeGnupg2Home(gnupg, keybox));
     if (keyringKept) {
@@ -277,6 +289,10 @@ void TestWizardImport::importFromGnupgHome()
                                     {QStringLiteral("alice_rsa2048_sec.asc"), QStringLiteral("erin_expired_sec.asc"),
                                      QStringLiteral("carol_ed25519_pub.asc")},
                                     {{Keys::AliceId, QStringLiteral("alice-rsa")}, {Keys::ErinId, QString()}}));
+    if (!folderAs.isEmpty()) {
+        QFile::remove(gnupg + QLatin1Char('/') + folderAs);
+        QVERIFY(QDir().mkpath(gnupg + QLatin1Char('/') + folderAs));
+    }
     const QStringList before = snapshot(gnupg);
 
     TestAppDir dir;
@@ -303,7 +319,11 @@ void TestWizardImport::importFromGnupgHome()
             QCOMPARE(answers.boxes.size(), 1);
             QVERIFY2(answers.boxes.first().text.startsWith(notice), qPrintable(answers.boxes.first().text));
         }
-        if (listed.isEmpty())
+        if (!folderAs.isEmpty()) {
+            QCOMPARE(answers.boxes.first().title, QStringLiteral("Import error"));
+            QCOMPARE(answers.boxes.first().icon, QMessageBox::Critical);
+            QCOMPARE(answers.boxes.first().text, notice);
+        } else if (listed.isEmpty())
             QCOMPARE(answers.boxes.first().text, QStringLiteral("Couldn't locate any keyring file in ") + gnupg);
         else if (!notice.isEmpty())
             QVERIFY(answers.boxes.first().text.contains(QStringLiteral("Jürgen Groß")));

@@ -101,7 +101,11 @@ void Attachments::openFile()
     if (!writeFile(path, MimeMessage::content(part)))
         return;
     // fromLocalFile: a "#" or "?" in the name is part of the file name, not of the URL.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        QMessageBox::warning(this, tr("File"),
+                             tr("No program could be started to open the file. It was saved as %1.")
+                                 .arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 bool Attachments::writeFile(const QString &path, const QByteArray &bytes)

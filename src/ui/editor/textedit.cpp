@@ -109,8 +109,7 @@ void TextEdit::addEditorPage(EditorPage *page, const QString &title)
     m_tabWidget->addTab(page, title);
     m_tabWidget->setCurrentIndex(m_tabWidget->count() - 1);
     page->getTextPage()->setFocus();
-    connect(page->getTextPage()->document(), &QTextDocument::modificationChanged, this,
-            &TextEdit::showModified);
+    connect(page, &EditorPage::modificationChanged, this, &TextEdit::showModified);
 }
 
 void TextEdit::newTab()
@@ -133,10 +132,9 @@ void TextEdit::open()
         auto *page = new EditorPage(fileName, m_tabWidget);
         {
             WaitCursor wait;
-            page->getTextPage()->setPlainText(text);
+            page->loadText(text);
         }
         page->setFilePath(fileName);
-        page->getTextPage()->document()->setModified(false);
         addEditorPage(page, strippedName(fileName));
     }
 }
@@ -177,9 +175,8 @@ void TextEdit::loadFile(const QString &path)
         return;
     {
         WaitCursor wait;
-        textPage->setPlainText(text);
+        curPage()->loadText(text);
     }
-    textPage->document()->setModified(false);
     curPage()->setFilePath(path);
     m_tabWidget->setTabText(m_tabWidget->currentIndex(), strippedName(path));
 }
@@ -206,7 +203,7 @@ bool TextEdit::saveFile(const QString &path)
         return false;
     }
 
-    page->getTextPage()->document()->setModified(false);
+    page->setSaved();
     m_tabWidget->setTabText(m_tabWidget->indexOf(page), strippedName(path));
     page->setFilePath(path);
     return true;
@@ -312,16 +309,8 @@ void TextEdit::quote()
 
 void TextEdit::fillTextEditWithText(const QString &text)
 {
-    QPlainTextEdit *textPage = curTextPage();
-    if (!textPage)
-        return;
-    WaitCursor wait;
-    QTextCursor cursor = textPage->textCursor();
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    cursor.endEditBlock();
-    textPage->setTextCursor(cursor);
+    if (EditorPage *page = curPage())
+        page->replaceText(text);
 }
 
 void TextEdit::newHelpTab(const QString &title, const QString &path)
@@ -335,21 +324,16 @@ void TextEdit::showModified()
 {
     // The document whose state changed names its tab; without one, the current tab.
     int index = m_tabWidget->currentIndex();
-    if (auto *document = qobject_cast<QTextDocument *>(sender())) {
-        for (int i = 0; i < m_tabWidget->count(); ++i) {
-            auto *page = qobject_cast<EditorPage *>(m_tabWidget->widget(i));
-            if (page && page->getTextPage()->document() == document) {
-                index = i;
-                break;
-            }
-        }
+    if (auto *sendingPage = qobject_cast<EditorPage *>(sender())) {
+        if (m_tabWidget->indexOf(sendingPage) >= 0)
+            index = m_tabWidget->indexOf(sendingPage);
     }
     auto *page = qobject_cast<EditorPage *>(m_tabWidget->widget(index));
     if (!page)
         return;
 
     QString title = m_tabWidget->tabText(index);
-    if (page->getTextPage()->document()->isModified())
+    if (page->isModified())
         title.prepend(ModifiedMark);
     else
         title.remove(0, 2);
@@ -399,18 +383,14 @@ void TextEdit::paste()
 
 void TextEdit::undo()
 {
-    if (QPlainTextEdit *textPage = curTextPage()) {
-        WaitCursor wait;
-        textPage->undo();
-    }
+    if (EditorPage *page = curPage())
+        page->undo();
 }
 
 void TextEdit::redo()
 {
-    if (QPlainTextEdit *textPage = curTextPage()) {
-        WaitCursor wait;
-        textPage->redo();
-    }
+    if (EditorPage *page = curPage())
+        page->redo();
 }
 
 void TextEdit::zoomIn()

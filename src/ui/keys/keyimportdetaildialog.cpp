@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportInformation result,
                                              QWidget *parent)
     : QDialog(parent)
@@ -30,7 +32,8 @@ KeyImportDetailDialog::KeyImportDetailDialog(GpgME::GpgContext *ctx, GpgImportIn
     mainLayout->addWidget(m_buttonBox);
 
     setWindowTitle(tr("Key import details"));
-    resize(600, 300);
+    // Lines about keys left out add to the height, so that the table keeps its room.
+    resize(600, 300 + m_lines * fontMetrics().lineSpacing());
     setModal(true);
     exec();
 }
@@ -64,6 +67,41 @@ void KeyImportDetailDialog::createGeneralInfoBox()
         grid->addWidget(new QLabel(QString::number(counter.count)), row, 1);
         ++row;
     }
+
+    // Keys the engine counts as left out without naming them get a line each, below the numbers.
+    for (const QString &line : notImportedLines(m_result)) {
+        auto *label = new QLabel(line);
+        label->setTextFormat(Qt::PlainText);
+        grid->addWidget(label, row++, 0, 1, 2);
+        ++m_lines;
+    }
+}
+
+QStringList KeyImportDetailDialog::notImportedLines(const GpgImportInformation &result)
+{
+    const QString mark = tr("not imported") + QStringLiteral(": ");
+    QStringList lines;
+    if (result.no_user_id > 0)
+        lines << mark
+                + tr("%1 key(s) without a valid user id (missing, too large or not self-signed)").arg(result.no_user_id);
+    if (result.skipped_v3_keys > 0)
+        lines << mark + tr("%1 old PGP 2 key(s) (version 3), which GnuPG no longer accepts").arg(result.skipped_v3_keys);
+    if (result.skipped_new_keys > 0)
+        lines << mark + tr("%1 new key(s), skipped because only keys already present were to be updated")
+                            .arg(result.skipped_new_keys);
+
+    // Keys with a reason of their own have a row in the table; only the rest is counted here.
+    const auto withReason = std::count_if(result.importedKeys.cbegin(), result.importedKeys.cend(),
+                                          [](const GpgImportedKey &key) { return key.result != 0; });
+    const int unexplained = result.not_imported - int(withReason);
+    if (unexplained > 0)
+        lines << mark + tr("%1 key(s); GnuPG gave no reason").arg(unexplained);
+    // A secret key GnuPG refuses (no user id, a protection it does not know) is only read.
+    const int secretLeftOut =
+        result.secret_read - result.secret_imported - result.secret_unchanged - std::max(result.not_imported, 0);
+    if (secretLeftOut > 0)
+        lines << mark + tr("%1 secret key(s); GnuPG gave no reason").arg(secretLeftOut);
+    return lines;
 }
 
 void KeyImportDetailDialog::createKeysTable()
@@ -82,7 +120,10 @@ void KeyImportDetailDialog::createKeysTable()
         const GpgKey key = m_ctx ? m_ctx->getKeyByFpr(imported.fpr) : GpgKey();
         m_keysTable->setItem(row, 0, new QTableWidgetItem(key.name));
         m_keysTable->setItem(row, 1, new QTableWidgetItem(key.email));
-        m_keysTable->setItem(row, 2, new QTableWidgetItem(getStatusString(imported.importStatus)));
+        const QString status = imported.result
+            ? tr("not imported") + QStringLiteral(": ") + QString::fromUtf8(gpgme_strerror(imported.result))
+            : getStatusString(imported.importStatus);
+        m_keysTable->setItem(row, 2, new QTableWidgetItem(status));
         m_keysTable->setItem(row, 3, new QTableWidgetItem(imported.fpr));
         ++row;
     }

@@ -20,6 +20,9 @@ public:
 
     // Text of the Status column for GPGME import status bits.
     static QString getStatusString(int keyStatus);
+    // One line per kind of key the engine left out and only counted (no row of its own), each
+    // starting "not imported: ".
+    static QStringList notImportedLines(const GpgImportInformation &result);
 
 private:
     void createGeneralInfoBox();
@@ -31,4 +34,5 @@ private:
     QGroupBox *m_generalInfoBox = nullptr;
     QTableWidget *m_keysTable = nullptr;
     QDialogButtonBox *m_buttonBox = nullptr;
+    int m_lines = 0; // lines about keys left out, below the counters
 };

@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSet>
 #include <QSortFilterProxyModel>
@@ -501,6 +503,29 @@ GpgImportInformation KeyList::runImport(QWidget *parent, GpgME::GpgContext *ctx,
     return result;
 }
 
+bool KeyList::readImportFile(QWidget *parent, const QString &fileName, const QString &debugName, QByteArray *bytes)
+{
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        *bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    bytes->clear();
+    qDebug().noquote() << QStringLiteral("Couldn't Open File: ") + debugName;
+    const QString shownName = fileName.isEmpty() ? debugName : QDir::toNativeSeparators(fileName);
+    showUnreadableFile(parent, tr("Couldn't read %1:").arg(shownName), file.errorString());
+    return false;
+}
+
+void KeyList::showUnreadableFile(QWidget *parent, const QString &text, const QString &reason)
+{
+    QMessageBox box(QMessageBox::Critical, tr("Import error"), text + QLatin1Char('\n') + reason, QMessageBox::Ok,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void KeyList::dragEnterEvent(QDragEnterEvent *event)
 {
     event->acceptProposedAction();
@@ -532,14 +557,10 @@ void KeyList::dropEvent(QDropEvent *event)
     if (mimeData->hasUrls()) {
         const QList<QUrl> urls = mimeData->urls();
         for (const QUrl &url : urls) {
-            QFile file(url.toLocalFile());
+            // A file that cannot be read is named in a box and imports nothing; the others go on.
             QByteArray inBuffer;
-            if (file.open(QIODevice::ReadOnly))
-                inBuffer = file.readAll();
-            else
-                qDebug().noquote() << QStringLiteral("Couldn't Open File: ") + url.toString();
-            importKeys(inBuffer);
-            file.close();
+            if (readImportFile(this, url.toLocalFile(), url.toString(), &inBuffer))
+                importKeys(inBuffer);
         }
     } else {
         importKeys(mimeData->text().toUtf8());

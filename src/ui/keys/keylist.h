@@ -67,6 +67,13 @@ public:
     static GpgImportInformation runImport(QWidget *parent, GpgME::GpgContext *ctx, QByteArray bytes);
     static constexpr qsizetype LargeImport = 256 * 1024;
 
+    // Reads FILENAME whole for an import. When it cannot be read: the debug line "Couldn't Open
+    // File: " + DEBUGNAME, the "Import error" box over PARENT, and false.
+    static bool readImportFile(QWidget *parent, const QString &fileName, const QString &debugName, QByteArray *bytes);
+    // The critical "Import error" box for a file an import cannot read: TEXT names the file, the
+    // system's REASON follows on its own line; plain text, as file names come from outside.
+    static void showUnreadableFile(QWidget *parent, const QString &text, const QString &reason);
+
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -226,18 +226,9 @@ void KeyMgmt::importKeyFromFile()
             + QStringLiteral(" (*.gpg);;All Files (*)"));
     if (fileName.isNull())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << QStringLiteral("Couldn't Open File: ") + fileName;
-        QMessageBox box(QMessageBox::Critical, tr("Import error"),
-                        tr("Couldn't read %1:\n%2").arg(fileName, file.errorString()), QMessageBox::Ok, dialogParent());
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-        return;
-    }
-    const QByteArray inBuffer = file.readAll();
-    file.close();
-    importKeys(inBuffer);
+    QByteArray inBuffer;
+    if (KeyList::readImportFile(dialogParent(), fileName, fileName, &inBuffer))
+        importKeys(inBuffer);
 }
 
 void KeyMgmt::importKeyFromClipboard()

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 namespace {
@@ -163,9 +164,21 @@ void KeyServerImportDialog::setMessage(const QString &text, bool error)
 }
 
 
+bool KeyServerImportDialog::isBusy() const
+{
+    return m_search || !m_fetches.isEmpty();
+}
+
+void KeyServerImportDialog::deleteWhenIdle()
+{
+    m_deleteWhenIdle = true;
+    if (!isBusy())
+        deleteLater();
+}
+
 void KeyServerImportDialog::updateBusy()
 {
-    const bool busy = m_search || !m_fetches.isEmpty();
+    const bool busy = isBusy();
     m_busyBar->setVisible(busy);
     m_cancelButton->setVisible(busy);
     m_searchButton->setEnabled(!m_search);
@@ -342,6 +355,11 @@ void KeyServerImportDialog::importFinished()
         return;
     fetch->deleteLater();
     updateBusy();
+    QPointer<KeyServerImportDialog> self(this); // the result dialog's loop may outlive us
+    const auto releaseWhenDone = qScopeGuard([&] {
+        if (self && m_deleteWhenIdle && !isBusy())
+            deleteLater();
+    });
 
     if (fetch->failed()) {
         QString error = tr("Error while contacting keyserver!");
@@ -361,9 +379,8 @@ void KeyServerImportDialog::importFinished()
         data.truncate(zero);
 
     const QString keyServer = fetch->property(KeyServerProperty).toString();
-    QPointer<KeyServerImportDialog> self(this);
     const GpgImportInformation result = importKeys(Hkp::keepRequestedKeys(data, fetch->property(RequestedKeyProperty).toString()));
-    if (!self) // the result dialog's loop may outlive us
+    if (!self)
         return;
     const bool broughtIn = result.imported > 0 || result.new_user_ids > 0 || result.new_sub_keys > 0
         || result.new_signatures > 0 || result.new_revocations > 0;

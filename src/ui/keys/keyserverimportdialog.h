@@ -36,6 +36,9 @@ public:
     void import(const QStringList &keyIds);
     void import(const QStringList &keyIds, const QUrl &keyServer);
     GpgImportInformation importKeys(const QByteArray &data);
+    // For a fetch in the background that nobody waits on: the dialog deletes itself once no
+    // search or fetch is under way any more (at once when none is).
+    void deleteWhenIdle();
 
 public slots:
     void search();
@@ -54,6 +57,7 @@ private:
     void createKeysTable();
     void startSearch();
     void updateBusy();
+    bool isBusy() const;
     void showIndex(const Hkp::IndexResponse &response);
     void fetchKeys(const QStringList &keyIds, const QUrl &keyServer, const QString &entry);
     void rememberKeyServer(const QString &keyServer);
@@ -73,4 +77,5 @@ private:
     QProgressBar *m_busyBar = nullptr;
     Hkp::Request *m_search = nullptr; // the search under way; a new one replaces it
     QList<Hkp::Request *> m_fetches;
+    bool m_deleteWhenIdle = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/verify/verifydetailsdialog.h"
 
 #include "gpg/gpgcontext.h"
+#include "ui/keys/keyserverimportdialog.h"
 #include "ui/verify/verifykeydetailbox.h"
 #include "ui/verify/verifynotification.h"
 
@@ -12,11 +13,13 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QPlainTextEdit *edit)
+VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QPlainTextEdit *edit,
+                                         const GpgME::SignedMessage &decrypted)
     : QDialog(parent)
     , m_ctx(ctx)
     , m_keyList(keyList)
     , m_textPage(edit)
+    , m_decrypted(decrypted)
     , m_mainLayout(new QHBoxLayout)
 {
     setWindowTitle(tr("Signaturedetails"));
@@ -24,14 +27,32 @@ VerifyDetailsDialog::VerifyDetailsDialog(QWidget *parent, GpgME::GpgContext *ctx
     setLayout(m_mainLayout);
     refresh();
     exec();
+    // Closed: nobody sees it any more.
+    disconnect(m_ctx, nullptr, this, nullptr);
+    m_decrypted.clear();
+    handOverFetches();
+}
+
+// A key fetch started from one of the boxes completes after the dialog has closed: it moves to
+// the window that outlives the dialog and goes once it is done.
+void VerifyDetailsDialog::handOverFetches()
+{
+    QWidget *owner = VerifyNotification::lastingOwner(this);
+    const QList<KeyServerImportDialog *> fetches =
+        findChildren<KeyServerImportDialog *>(Qt::FindDirectChildrenOnly);
+    for (KeyServerImportDialog *fetch : fetches) {
+        fetch->setParent(owner, fetch->windowFlags());
+        fetch->deleteWhenIdle();
+    }
 }
 
 void VerifyDetailsDialog::refresh()
 {
-    // The old content is only hidden: a keyserver fetch started from one of its boxes may still
-    // be running, and it is what makes this refresh happen.
-    if (m_mainWidget)
+    // The boxes' key fetches belong to the dialog itself, so the old content can go.
+    if (m_mainWidget) {
         m_mainWidget->close();
+        m_mainWidget->deleteLater();
+    }
     m_mainWidget = new QWidget(this);
     m_mainWidget->setObjectName(QStringLiteral("verifyDetailsContent"));
     auto *content = new QVBoxLayout(m_mainWidget);
@@ -41,12 +62,7 @@ void VerifyDetailsDialog::refresh()
     if (!m_textPage)
         return;
     int signedState = 0;
-    gpgme_signature_t sign = nullptr;
-    // Opened from a bar, it judges what the bar judges (a decrypted message's signatures).
-    if (auto *bar = qobject_cast<VerifyNotification *>(parentWidget()))
-        sign = bar->verifySignatures(&signedState);
-    else
-        sign = VerifyNotification::verifyClearSigned(m_ctx, m_textPage, &signedState);
+    gpgme_signature_t sign = VerifyNotification::verifySignatures(m_ctx, m_textPage, m_decrypted, &signedState);
     if (!sign)
         return;
 

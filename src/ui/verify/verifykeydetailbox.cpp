@@ -82,6 +82,8 @@ QString VerifyKeyDetailBox::beautifyFingerprint(QString fingerprint)
 
 void VerifyKeyDetailBox::importFormKeyserver()
 {
-    auto *importDialog = new KeyServerImportDialog(m_ctx, m_keyList, this);
+    // Owned by the details dialog, not by this box: the fetch's keyring change rebuilds the
+    // dialog's content, this box included.
+    auto *importDialog = new KeyServerImportDialog(m_ctx, m_keyList, window());
     importDialog->import(QStringList{m_fpr});
 }

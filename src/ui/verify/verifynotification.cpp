@@ -5,12 +5,14 @@
 #include "ui/verify/verifydetailsdialog.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 VerifyNotification::VerifyNotification(QWidget *parent, GpgME::GpgContext *ctx, KeyList *keyList, QPlainTextEdit *edit)
     : QWidget(parent)
@@ -101,15 +103,21 @@ void VerifyNotification::setDecryptedMessage(const GpgME::SignedMessage &message
 
 gpgme_signature_t VerifyNotification::verifySignatures(int *signedState)
 {
+    return verifySignatures(m_ctx, m_textPage, m_decrypted, signedState);
+}
+
+gpgme_signature_t VerifyNotification::verifySignatures(GpgME::GpgContext *ctx, QPlainTextEdit *edit,
+                                                       const GpgME::SignedMessage &decrypted, int *signedState)
+{
     *signedState = 0;
-    if (!m_textPage)
+    if (!edit)
         return nullptr;
-    if (!m_decrypted.isEmpty()) {
+    if (!decrypted.isEmpty()) {
         // The plaintext is not a clear-signed text: the signatures lie inside the message.
         *signedState = 2;
-        return m_ctx->verifyDecrypted(m_decrypted);
+        return ctx->verifyDecrypted(decrypted);
     }
-    return verifyClearSigned(m_ctx, m_textPage, signedState);
+    return verifyClearSigned(ctx, edit, signedState);
 }
 
 gpgme_signature_t VerifyNotification::verifyClearSigned(GpgME::GpgContext *ctx, QPlainTextEdit *edit, int *signedState)
@@ -185,16 +193,55 @@ bool VerifyNotification::refresh()
     return true;
 }
 
+QWidget *VerifyNotification::lastingOwner(QWidget *widget)
+{
+    if (!widget || !widget->parentWidget())
+        return nullptr;
+    QWidget *top = widget->window();
+    while (top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
+}
+
+void VerifyNotification::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (m_closed)
+        return;
+    // Replaced or outdated: nobody will look at this bar again, so it stops verifying.
+    m_closed = true;
+    m_decrypted.clear();
+    disconnect(m_ctx, nullptr, this, nullptr);
+    if (m_textPage)
+        disconnect(m_textPage, nullptr, this, nullptr);
+    if (m_detailsOpen == 0)
+        deleteLater();
+}
+
 void VerifyNotification::showVerifyDetails()
 {
-    if (m_textPage)
-        new VerifyDetailsDialog(this, m_ctx, m_keyList, m_textPage);
+    if (!m_textPage)
+        return;
+    // The dialog does not hang on the bar: the bar may be replaced while the dialog is open.
+    // A closed dialog is of no further use.
+    QPointer<VerifyNotification> self(this);
+    ++m_detailsOpen;
+    {
+        VerifyDetailsDialog dialog(lastingOwner(this), m_ctx, m_keyList, m_textPage, m_decrypted);
+    }
+    if (!self)
+        return;
+    --m_detailsOpen;
+    if (m_closed && m_detailsOpen == 0)
+        deleteLater();
 }
 
 void VerifyNotification::importFromKeyserver()
 {
     // The ids still missing at the last verification, each once: a key fetched since, or an id
-    // met on several refreshes, needs no further request and result dialog.
-    auto *importDialog = new KeyServerImportDialog(m_ctx, m_keyList, this);
+    // met on several refreshes, needs no further request and result dialog. The fetch belongs
+    // to the window, not to the bar: it completes even if the bar is closed meanwhile.
+    auto *importDialog = new KeyServerImportDialog(m_ctx, m_keyList, lastingOwner(this));
     importDialog->import(m_keysNotInList);
+    importDialog->deleteWhenIdle();
 }

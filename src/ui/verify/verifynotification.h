@@ -22,7 +22,8 @@ typedef enum {
 } verify_label_status;
 
 // The bar under an editor page's text that says who signed it. It verifies the text itself,
-// again on every keyring change, and hides as soon as the text is edited.
+// again on every keyring change, and closes as soon as the text is edited. A closed bar is
+// done with: it stops listening and releases itself (once its details dialog has closed).
 class VerifyNotification : public QWidget
 {
     Q_OBJECT
@@ -38,6 +39,13 @@ public:
     gpgme_signature_t verifySignatures(int *signedState);
     // The same for EDIT's text as a clear-signed one.
     static gpgme_signature_t verifyClearSigned(GpgME::GpgContext *ctx, QPlainTextEdit *edit, int *signedState);
+    // The same for EDIT's text, or for DECRYPTED when it is not empty.
+    static gpgme_signature_t verifySignatures(GpgME::GpgContext *ctx, QPlainTextEdit *edit,
+                                              const GpgME::SignedMessage &decrypted, int *signedState);
+
+    // The top-level window that holds WIDGET (a dock's window belongs to the main window), or
+    // null when WIDGET is a window of its own: what outlives bars and details dialogs.
+    static QWidget *lastingOwner(QWidget *widget);
 
     void setVerifyLabel(const QString &text, verify_label_status status);
     void showImportAction(bool visible);
@@ -54,6 +62,9 @@ public slots:
     void showVerifyDetails();
     void importFromKeyserver();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QLabel *m_verifyLabel;
     QPushButton *m_detailsButton;
@@ -66,4 +77,6 @@ private:
     QPointer<QPlainTextEdit> m_textPage;
     GpgME::SignedMessage m_decrypted; // empty for a clear-signed text
     QStringList m_keysNotInList; // the signer ids the last refresh found missing, each once
+    int m_detailsOpen = 0;       // details dialogs running from this bar
+    bool m_closed = false;
 };

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "gpg/gpgcontext.h"
 #include "ui/keys/keygendialog.h"
+#include "ui/keys/keylist.h"
 #include "ui/keys/keymgmt.h"
 #include "ui/settings/settingsdialog.h"
 
@@ -122,30 +123,30 @@ bool Wizard::importPubAndSecKeysFromDir(const QString &dir, KeyMgmt *keyMgmt)
     QByteArray inBuffer;
     if (QFileInfo::exists(secRing)) {
         QFile file(secRing);
-        if (!file.open(QIODevice::ReadOnly)) {
-            QMessageBox::critical(nullptr, tr("Import error"), tr("Couldn't open private keyringfile: %1").arg(secRing));
+        inBuffer = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            KeyList::showUnreadableFile(nullptr, tr("Couldn't open private keyringfile: %1").arg(secRing),
+                                        file.errorString());
             return false;
         }
-        inBuffer = file.readAll();
     }
     if (QFileInfo::exists(pubRing)) {
         QFile file(pubRing);
-        if (!file.open(QIODevice::ReadOnly)) {
-            QMessageBox::critical(nullptr, tr("Import error"), tr("Couldn't open public keyringfile: %1").arg(pubRing));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            KeyList::showUnreadableFile(nullptr, tr("Couldn't open public keyringfile: %1").arg(pubRing),
+                                        file.errorString());
             return false;
         }
-        inBuffer.append(file.readAll());
+        inBuffer.append(bytes);
     }
 
     if (keybox && keyMgmt) {
         const GpgHomeKeys home = keyMgmt->gpgContext()->readKeysOfHome(dir);
         if (!home.unreadable.isEmpty()) {
-            if (home.unreadableSecret)
-                QMessageBox::critical(nullptr, tr("Import error"),
-                                      tr("Couldn't open private keyringfile: %1").arg(home.unreadable));
-            else
-                QMessageBox::critical(nullptr, tr("Import error"),
-                                      tr("Couldn't open public keyringfile: %1").arg(home.unreadable));
+            const QString text = home.unreadableSecret ? tr("Couldn't open private keyringfile: %1")
+                                                       : tr("Couldn't open public keyringfile: %1");
+            KeyList::showUnreadableFile(nullptr, text.arg(home.unreadable), home.unreadableReason);
             return false;
         }
         if (!home.skipped.isEmpty()) {
