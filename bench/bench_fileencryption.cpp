@@ -163,7 +163,11 @@ int main(int argc, char **argv)
          {QStringLiteral("--decrypt"), path("ours.asc")}},
     };
     bool allOk = true;
+    // ZORVANE_BENCH_ONLY=<text> runs only the cases whose name holds it (and skips the rest).
+    const QString only = qEnvironmentVariable("ZORVANE_BENCH_ONLY");
     for (const Case &c : cases) {
+        if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only))
+            continue;
         QList<double> ratios, ours, theirs, commits, peaks;
         for (int i = 0; i < Runs; ++i) {
             const OurRun r = runOurs(&ctx, c.encrypt, c.armor, false, path(c.in), path(c.out), keyId);
@@ -187,6 +191,9 @@ int main(int argc, char **argv)
     QFile::remove(path("plain-bin"));
     QFile::remove(path("plain-asc"));
     QFile::remove(path("ours.gpg"));
+
+    if (!only.isEmpty())
+        return allOk ? 0 : 1;
 
     // Cancel in the middle of an armoured encryption: until the operation ends, and until no
     // gpg process works for the home any more.

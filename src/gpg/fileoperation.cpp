@@ -6,16 +6,36 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
-// GPGME moves data between GnuPG and the callbacks in chunks of this size; its default of a
-// few KiB costs a round of polling for every chunk of a big file.
-constexpr const char *IoBufferSize = "262144";
-// Progress reports, at most one per this many milliseconds (and one at the input's end).
+// Progress reports, at most one per this many milliseconds (and one at the end).
 constexpr qint64 ProgressInterval = 100;
+// How long the worker waits for GnuPG between looks at Cancel.
+constexpr int PollInterval = 50;
+// GnuPG's output pipe: room to write ahead while the output goes to the disk.
+constexpr int PipeSize = 1 << 20;
+constexpr size_t MoveChunk = 1 << 20;
+// How often the output's dirty pages are sent to the disk while GnuPG runs.
+constexpr int WritebackInterval = 100;
+// How long GnuPG has to end after SIGTERM before it is killed.
+constexpr int TerminateGraceMs = 300;
 
 bool startsWith(const QByteArray &head, qsizetype offset, const char *magic, qsizetype length)
 {
@@ -172,128 +192,488 @@ void FileOperation::onContextThread(const std::function<void()> &call)
         QMetaObject::invokeMethod(m_context, call, Qt::BlockingQueuedConnection);
 }
 
-gpgme_error_t FileOperation::passphraseCb(void *hook, const char *uidHint, const char *info, int lastWasBad, int fd)
-{
-    auto *op = static_cast<FileOperation *>(hook);
-    if (!op->m_context || op->m_cancel) {
-        gpgme_io_writen(fd, "\n", 1);
-        return gpg_error(GPG_ERR_CANCELED);
-    }
-    gpgme_error_t err = 0;
-    op->onContextThread([&] { err = op->m_context->passphrase(uidHint, info, lastWasBad, fd); });
-    return err;
-}
-
-void FileOperation::reportProgress(bool force)
+void FileOperation::reportProgress(qint64 done, bool force)
 {
     const qint64 now = m_clock.elapsed();
     if (force || now - m_lastReportTime >= ProgressInterval) {
         m_lastReportTime = now;
-        emit progress(m_done, m_inputSize);
+        emit progress(std::clamp<qint64>(done, 0, m_inputSize), m_inputSize);
     }
 }
 
-ssize_t FileOperation::readCb(void *handle, void *buffer, size_t size)
+// What GnuPG's status lines said about one run, read the way GPGME reads them, so that the
+// errors are the ones GPGME would have returned.
+struct FileOperation::EngineRun {
+    struct Recipient {
+        QByteArray keyId;
+        int algorithm = 0;
+        gpgme_error_t status = 0;
+    };
+
+    bool encrypt = true;
+    bool invalidRecipient = false;
+    bool noRecipient = false;
+    bool badPassphrase = false;
+    bool failed = false;
+    bool okay = false;
+    bool notIntegrityProtected = false;
+    bool anyNoSecretKey = false;
+    gpgme_error_t failure = 0;
+    gpgme_error_t publicKeyDecryptFailed = 0;
+    gpgme_error_t firstError = 0;
+    QByteArray unsupportedAlgorithm;
+    QByteArray userIdHint;
+    QByteArray passphraseInfo;
+    QList<Recipient> recipients;
+    int exitCode = -1;
+    bool passwordCancelled = false;
+
+    void read(const QByteArray &keyword, const QByteArray &args)
+    {
+        const QList<QByteArray> fields = args.split(' ');
+        const auto code = [&fields](qsizetype i) {
+            return gpgme_error_t(fields.value(i).toULongLong());
+        };
+        if (keyword == "INV_RECP") {
+            invalidRecipient = true;
+        } else if (keyword == "NO_RECP") {
+            noRecipient = true;
+        } else if (keyword == "FAILURE") {
+            // "gpg-exit" only repeats that something failed.
+            if (fields.value(0) != "gpg-exit" && !failure)
+                failure = code(1);
+        } else if (keyword == "USERID_HINT") {
+            userIdHint = args;
+        } else if (keyword == "NEED_PASSPHRASE") {
+            passphraseInfo = args;
+        } else if (keyword == "BAD_PASSPHRASE" || keyword == "MISSING_PASSPHRASE") {
+            badPassphrase = true;
+        } else if (keyword == "GOOD_PASSPHRASE") {
+            badPassphrase = false;
+        } else if (keyword == "ENC_TO") {
+            recipients.append({fields.value(0), fields.value(1).toInt(), 0});
+        } else if (keyword == "NO_SECKEY") {
+            for (Recipient &r : recipients) {
+                if (r.keyId == fields.value(0))
+                    r.status = gpg_error(GPG_ERR_NO_SECKEY);
+            }
+            anyNoSecretKey = true;
+        } else if (keyword == "DECRYPTION_FAILED") {
+            failed = true;
+        } else if (keyword == "DECRYPTION_OKAY") {
+            okay = true;
+        } else if (keyword == "DECRYPTION_INFO") {
+            // Neither an MDC nor AEAD: the message is not protected against changes.
+            if (fields.value(0) == "0" && fields.value(2, "0") == "0")
+                notIntegrityProtected = true;
+        } else if (keyword == "ERROR") {
+            const QByteArray &where = fields.value(0);
+            const gpgme_error_t err = code(1);
+            if (where == "decrypt.algorithm") {
+                if (gpgme_err_code(err) == GPG_ERR_UNSUPPORTED_ALGORITHM && fields.size() > 2 && fields.at(2) != "?")
+                    unsupportedAlgorithm = fields.at(2);
+            } else if (where == "pkdecrypt_failed") {
+                publicKeyDecryptFailed = err;
+            } else if (where == "nomdc_with_legacy_cipher") {
+                notIntegrityProtected = true;
+            } else if (where != "decrypt.keyusage" && !firstError) {
+                firstError = err;
+            }
+        }
+    }
+
+    gpgme_error_t error() const
+    {
+        if (badPassphrase)
+            return gpg_error(GPG_ERR_BAD_PASSPHRASE);
+        if (encrypt) {
+            if (invalidRecipient)
+                return gpg_error(GPG_ERR_UNUSABLE_PUBKEY);
+            if (noRecipient)
+                return gpg_error(GPG_ERR_NO_PUBKEY);
+            if (failure)
+                return failure;
+            // GnuPG says why in a status line; a failure without one is still a failure.
+            return exitCode == 0 ? 0 : gpg_error(GPG_ERR_GENERAL);
+        }
+        if (failed || notIntegrityProtected) {
+            if (publicKeyDecryptFailed)
+                return publicKeyDecryptFailed;
+            if (notIntegrityProtected)
+                return gpg_error(GPG_ERR_DECRYPT_FAILED);
+            if (firstError)
+                return firstError;
+            if (anyNoSecretKey)
+                return gpg_error(GPG_ERR_NO_SECKEY);
+            return gpg_error(GPG_ERR_DECRYPT_FAILED);
+        }
+        if (!okay)
+            return gpg_error(GPG_ERR_NO_DATA);
+        // A decrypted message whose signature cannot be checked ends with exit code 2 too.
+        return failure;
+    }
+};
+
+namespace {
+
+class UniqueFd
 {
-    auto *op = static_cast<FileOperation *>(handle);
-    if (op->m_cancel) {
-        errno = ECANCELED;
-        return -1;
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd)
+        : m_fd(fd)
+    {
     }
-    const qint64 n = op->m_input.read(static_cast<char *>(buffer), static_cast<qint64>(size));
-    if (n < 0) {
-        op->m_readFailed = true;
-        op->m_fileError = op->m_input.errorString();
-        errno = EIO;
-        return -1;
+    ~UniqueFd() { reset(); }
+    UniqueFd(const UniqueFd &) = delete;
+    UniqueFd &operator=(const UniqueFd &) = delete;
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
     }
-    op->m_done += n;
-    op->reportProgress(n == 0);
-    return static_cast<ssize_t>(n);
+
+private:
+    int m_fd = -1;
+};
+
+// A copy of FD numbered 10 or above: the child's dup2 onto 0..4 then never overwrites a source.
+bool highCopy(int fd, UniqueFd *copy)
+{
+    copy->reset(fcntl(fd, F_DUPFD_CLOEXEC, 10));
+    return copy->isValid();
 }
 
-ssize_t FileOperation::writeCb(void *handle, const void *buffer, size_t size)
+// The child's end of a new pipe goes to CHILD (numbered high), the parent's to PARENT.
+bool makePipe(bool childReads, UniqueFd *parent, UniqueFd *child)
 {
-    auto *op = static_cast<FileOperation *>(handle);
-    if (op->m_cancel) {
-        errno = ECANCELED;
-        return -1;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    parent->reset(childReads ? fds[1] : fds[0]);
+    const UniqueFd childEnd(childReads ? fds[0] : fds[1]);
+    return highCopy(childEnd.get(), child);
+}
+
+// Sends the output's dirty pages to the disk while GnuPG runs, on a thread of its own (it may
+// wait for the disk), so that the sync before the rename has little left to do.
+class Writeback
+{
+public:
+    explicit Writeback(int fd)
+        : m_thread([this, fd] {
+            std::unique_lock lock(m_mutex);
+            while (!m_stop) {
+                m_wake.wait_for(lock, std::chrono::milliseconds(WritebackInterval));
+                if (m_stop)
+                    break;
+                lock.unlock();
+                sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                lock.lock();
+            }
+        })
+    {
     }
-    // A write that fills the disk stores part of the chunk and reports no error; the next
-    // one fails with the reason.
-    const char *data = static_cast<const char *>(buffer);
-    qint64 written = 0;
-    while (written < static_cast<qint64>(size)) {
-        const qint64 n = op->m_output->write(data + written, static_cast<qint64>(size) - written);
-        if (n <= 0)
+    ~Writeback()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    Writeback(const Writeback &) = delete;
+    Writeback &operator=(const Writeback &) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread; // last: starts once the rest is ready
+};
+
+// Ends GnuPG and whatever it started in its process group, and reaps it.
+int terminateGroup(pid_t pid)
+{
+    int status = 0;
+    kill(-pid, SIGTERM);
+    for (int waited = 0; waited < TerminateGraceMs; waited += 10) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        QThread::msleep(10);
+    }
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+} // namespace
+
+bool FileOperation::resolveRecipients(QStringList *fingerprints, gpgme_error_t *err)
+{
+    gpgme_ctx_t ctx = nullptr;
+    *err = gpgme_new(&ctx);
+    if (!*err)
+        *err = gpgme_ctx_set_engine_info(ctx, GPGME_PROTOCOL_OpenPGP,
+                                         QFile::encodeName(AppDir::file(QStringLiteral("bin/gpg"))).constData(),
+                                         QFile::encodeName(AppDir::file(QStringLiteral("keydb"))).constData());
+    for (const QString &id : std::as_const(m_keyIds)) {
+        if (*err)
             break;
-        written += n;
+        gpgme_key_t key = nullptr;
+        // An empty pattern would pick the keyring's first key.
+        if (id.isEmpty() || gpgme_get_key(ctx, id.toUtf8().constData(), &key, 0) || !key || !key->fpr) {
+            *err = gpg_error(GPG_ERR_NO_PUBKEY);
+        } else {
+            fingerprints->append(QString::fromLatin1(key->fpr));
+        }
+        if (key)
+            gpgme_key_unref(key);
     }
-    if (written != static_cast<qint64>(size)) {
-        op->m_writeFailed = true;
-        op->m_fileError = op->m_output->errorString();
-        errno = EIO;
-        return -1;
-    }
-    return static_cast<ssize_t>(size);
+    if (ctx)
+        gpgme_release(ctx);
+    return !*err;
 }
 
-off_t FileOperation::seekCb(void *handle, off_t offset, int whence)
+gpgme_error_t FileOperation::askPassword(const EngineRun &run, int fd)
 {
-    // GPGME only rewinds before it starts; the input is the one it reads.
-    auto *op = static_cast<FileOperation *>(handle);
-    qint64 pos = offset;
-    if (whence == SEEK_CUR)
-        pos += op->m_input.pos();
-    else if (whence == SEEK_END)
-        pos += op->m_input.size();
-    if (pos < 0 || !op->m_input.seek(pos)) {
-        errno = EINVAL;
-        return -1;
+    if (!m_context || m_cancel) {
+        gpgme_io_writen(fd, "\n", 1);
+        return gpg_error(GPG_ERR_CANCELED);
     }
-    return static_cast<off_t>(pos);
+    gpgme_error_t err = 0;
+    onContextThread([&] {
+        err = m_context->passphrase(run.userIdHint.constData(), run.passphraseInfo.constData(), run.badPassphrase, fd);
+    });
+    return err;
 }
 
-gpgme_error_t FileOperation::runOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients)
+gpgme_error_t FileOperation::runEngine(const QStringList &arguments, EngineRun *run)
 {
-    // A repeated run (after a wrong password) starts both files afresh.
-    if (!m_output->seek(0) || !m_output->resize(0)) {
-        m_writeFailed = true;
-        m_fileError = m_output->errorString();
-        return gpg_error(GPG_ERR_EIO);
-    }
-    if (!m_input.seek(0)) {
-        m_readFailed = true;
-        m_fileError = m_input.errorString();
-        return gpg_error(GPG_ERR_EIO);
-    }
-    m_done = 0;
+    const bool encrypt = run->encrypt;
+    *run = EngineRun();
+    run->encrypt = encrypt;
     m_clock.start();
     m_lastReportTime = 0;
 
-    gpgme_data_cbs inputCbs{readCb, nullptr, seekCb, nullptr};
-    gpgme_data_cbs outputCbs{nullptr, writeCb, nullptr, nullptr};
-    gpgme_data_t in = nullptr;
-    gpgme_data_t out = nullptr;
-    gpgme_error_t err = gpgme_data_new_from_cbs(&in, &inputCbs, this);
-    if (!err)
-        err = gpgme_data_new_from_cbs(&out, &outputCbs, this);
-    if (!err) {
-        gpgme_data_set_flag(in, "io-buffer-size", IoBufferSize);
-        gpgme_data_set_flag(out, "io-buffer-size", IoBufferSize);
-        if (m_encrypt) {
-            // The literal packet carries the original name, as gpg's own file encryption does.
-            gpgme_data_set_file_name(in, QFileInfo(m_input.fileName()).fileName().toUtf8().constData());
-            const int flags = GPGME_ENCRYPT_ALWAYS_TRUST | (storesUncompressed() ? GPGME_ENCRYPT_NO_COMPRESS : 0);
-            err = gpgme_op_encrypt(ctx, recipients, static_cast<gpgme_encrypt_flags_t>(flags), in, out);
-        } else {
-            err = gpgme_op_decrypt(ctx, in, out);
+    // A repeated run (after a wrong password) starts both files afresh.
+    const int outputFd = m_output->handle();
+    if (ftruncate(outputFd, 0) != 0 || lseek(outputFd, 0, SEEK_SET) < 0) {
+        m_writeFailed = true;
+        m_fileError = qt_error_string(errno);
+        return gpg_error(GPG_ERR_EIO);
+    }
+    // GnuPG reads the input through a copy of its descriptor, which shares the read position:
+    // that position is the progress.
+    UniqueFd input, childOutput, output, childStatus, status, childCommand, command;
+    if (!highCopy(m_input.handle(), &input) || lseek(input.get(), 0, SEEK_SET) < 0) {
+        m_readFailed = true;
+        m_fileError = qt_error_string(errno);
+        return gpg_error(GPG_ERR_EIO);
+    }
+    if (!makePipe(false, &output, &childOutput) || !makePipe(false, &status, &childStatus)
+        || !makePipe(true, &command, &childCommand))
+        return gpgme_error_from_errno(errno);
+    // Room for GnuPG to write ahead while the output goes to the disk.
+    fcntl(childOutput.get(), F_SETPIPE_SZ, PipeSize);
+    fcntl(output.get(), F_SETFL, O_NONBLOCK);
+    fcntl(status.get(), F_SETFL, O_NONBLOCK);
+
+    QList<QByteArray> argv{QFile::encodeName(AppDir::file(QStringLiteral("bin/gpg"))),
+                           "--homedir",
+                           QFile::encodeName(AppDir::file(QStringLiteral("keydb"))),
+                           "--batch",
+                           "--no-tty",
+                           "--pinentry-mode",
+                           "loopback",
+                           "--status-fd",
+                           "3",
+                           "--command-fd",
+                           "4",
+                           "--exit-on-status-write-error",
+                           "--output",
+                           "-"};
+    for (const QString &arg : arguments)
+        argv.append(arg.toUtf8());
+    std::vector<char *> argp;
+    for (QByteArray &arg : argv)
+        argp.push_back(arg.data());
+    argp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input.get(), 0);
+    posix_spawn_file_actions_adddup2(&actions, childOutput.get(), 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, childStatus.get(), 3);
+    posix_spawn_file_actions_adddup2(&actions, childCommand.get(), 4);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 5);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A process group of its own, so that Cancel ends everything GnuPG started.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    sigaddset(&mask, SIGPIPE);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGHUP);
+    posix_spawnattr_setsigdefault(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawnError = posix_spawn(&pid, argp.front(), &actions, &attributes, argp.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    childOutput.reset();
+    childStatus.reset();
+    childCommand.reset();
+    if (spawnError != 0)
+        return gpgme_error_from_errno(spawnError);
+
+    std::vector<char> copyBuffer; // only where the file system cannot splice
+    qint64 moved = 0;
+    // Moves what GnuPG wrote into the output (adding to MOVED); false at its end or on a write
+    // failure.
+    const auto moveOutput = [&]() -> bool {
+        for (;;) {
+            ssize_t n = -1;
+            if (copyBuffer.empty()) {
+                n = splice(output.get(), nullptr, outputFd, nullptr, MoveChunk, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+                if (n < 0 && errno == EINVAL) {
+                    copyBuffer.resize(MoveChunk);
+                    continue;
+                }
+            } else {
+                n = read(output.get(), copyBuffer.data(), copyBuffer.size());
+                for (ssize_t done = 0; n > 0 && done < n;) {
+                    const ssize_t w = write(outputFd, copyBuffer.data() + done, size_t(n - done));
+                    if (w < 0 && errno == EINTR)
+                        continue;
+                    if (w <= 0) {
+                        m_writeFailed = true;
+                        m_fileError = qt_error_string(w < 0 ? errno : ENOSPC);
+                        return false;
+                    }
+                    done += w;
+                }
+            }
+            if (n > 0)
+                moved += n;
+            if (n == 0)
+                return false;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN)
+                    return true;
+                // The output pipe cannot fail on a read; the file can on a write.
+                m_writeFailed = true;
+                m_fileError = qt_error_string(errno);
+                return false;
+            }
+        }
+    };
+    QByteArray statusBuffer;
+    // Reads the status lines that arrived; false at their end or when the run must stop.
+    const auto readStatus = [&]() -> bool {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = read(status.get(), chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno == EAGAIN;
+            if (n == 0)
+                return false;
+            statusBuffer.append(chunk, n);
+            qsizetype end;
+            while ((end = statusBuffer.indexOf('\n')) >= 0) {
+                QByteArray line = statusBuffer.left(end);
+                statusBuffer.remove(0, end + 1);
+                if (!line.startsWith("[GNUPG:] "))
+                    continue;
+                line.remove(0, 9);
+                const qsizetype space = line.indexOf(' ');
+                const QByteArray keyword = space < 0 ? line : line.left(space);
+                const QByteArray args = space < 0 ? QByteArray() : line.mid(space + 1);
+                run->read(keyword, args);
+                if (keyword == "GET_HIDDEN") {
+                    if (gpgme_err_code(askPassword(*run, command.get())) == GPG_ERR_CANCELED) {
+                        run->passwordCancelled = true;
+                        return false;
+                    }
+                } else if (keyword == "GET_BOOL" || keyword == "GET_LINE") {
+                    // Nothing else is asked in batch mode; "no" and the default for anything else.
+                    gpgme_io_writen(command.get(), "\n", 1);
+                }
+            }
+        }
+    };
+
+    int waitStatus = 0;
+    bool reaped = false;
+    bool outputOpen = true;
+    bool statusOpen = true;
+    {
+        const Writeback writeback(outputFd);
+        while ((outputOpen || statusOpen) && !m_cancel && !m_writeFailed && !run->passwordCancelled) {
+            pollfd fds[2];
+            nfds_t count = 0;
+            if (outputOpen)
+                fds[count++] = pollfd{output.get(), POLLIN, 0};
+            if (statusOpen)
+                fds[count++] = pollfd{status.get(), POLLIN, 0};
+            const int ready = poll(fds, count, PollInterval);
+            if (ready < 0 && errno != EINTR)
+                break;
+            moved = 0;
+            if (outputOpen)
+                outputOpen = moveOutput();
+            if (statusOpen && !m_writeFailed)
+                statusOpen = readStatus();
+            // GnuPG writes a few KiB at a time: moving each piece on its own costs more than the
+            // encryption. Let the pipe fill for a moment instead.
+            if (outputOpen && ready > 0 && moved < qint64(MoveChunk / 4))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            reportProgress(lseek(input.get(), 0, SEEK_CUR), false);
+            // GnuPG has ended, but something it started still holds a pipe: what it wrote is in
+            // the pipes already.
+            if (ready == 0 && waitpid(pid, &waitStatus, WNOHANG) == pid) {
+                reaped = true;
+                if (outputOpen)
+                    moveOutput();
+                if (statusOpen && !m_writeFailed)
+                    readStatus();
+                break;
+            }
+        }
+        if (!reaped && (m_cancel || m_writeFailed || run->passwordCancelled)) {
+            output.reset();
+            status.reset();
+            command.reset();
+            waitStatus = terminateGroup(pid);
+            reaped = true;
         }
     }
-    if (in)
-        gpgme_data_release(in);
-    if (out)
-        gpgme_data_release(out);
+    if (!reaped) {
+        while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+        }
+    }
+    run->exitCode = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+
+    if (m_cancel || run->passwordCancelled)
+        return gpg_error(GPG_ERR_CANCELED);
+    if (m_writeFailed)
+        return gpg_error(GPG_ERR_EIO);
+    const gpgme_error_t err = run->error();
+    if (!err)
+        reportProgress(m_inputSize, true);
     return err;
 }
 
@@ -308,41 +688,37 @@ bool FileOperation::run()
         m_outcome = m_output ? InputFailed : OutputFailed;
         return false;
     }
+    // Ignores SIGPIPE for the process, as every GPGME program does: GnuPG may go away while
+    // it is sent a password.
+    gpgme_check_version(nullptr);
 
-    gpgme_ctx_t ctx = nullptr;
-    gpgme_error_t err = gpgme_new(&ctx);
-    if (!err)
-        err = gpgme_ctx_set_engine_info(ctx, GPGME_PROTOCOL_OpenPGP,
-                                        QFile::encodeName(AppDir::file(QStringLiteral("bin/gpg"))).constData(),
-                                        QFile::encodeName(AppDir::file(QStringLiteral("keydb"))).constData());
-    if (!err)
-        err = gpgme_set_pinentry_mode(ctx, GPGME_PINENTRY_MODE_LOOPBACK);
-
-    std::vector<gpgme_key_t> recipients;
-    if (!err) {
-        gpgme_set_armor(ctx, m_encrypt && m_armor);
-        gpgme_set_passphrase_cb(ctx, passphraseCb, this);
-        if (m_encrypt) {
-            for (const QString &id : std::as_const(m_keyIds)) {
-                gpgme_key_t key = nullptr;
-                // An empty pattern would pick the keyring's first key.
-                if (id.isEmpty() || gpgme_get_key(ctx, id.toUtf8().constData(), &key, 0) || !key) {
-                    err = gpg_error(GPG_ERR_NO_PUBKEY);
-                    break;
-                }
-                recipients.push_back(key);
-            }
+    EngineRun engine;
+    engine.encrypt = m_encrypt;
+    gpgme_error_t err = 0;
+    if (m_cancel) {
+        err = gpg_error(GPG_ERR_CANCELED);
+    } else if (m_encrypt) {
+        QStringList fingerprints;
+        if (resolveRecipients(&fingerprints, &err)) {
+            QStringList args{QStringLiteral("--encrypt"), QStringLiteral("--trust-model"), QStringLiteral("always")};
+            if (m_armor)
+                args << QStringLiteral("--armor");
+            if (storesUncompressed())
+                args << QStringLiteral("-z") << QStringLiteral("0");
+            // The literal packet carries the original name, as gpg's own file encryption does.
+            const QString name = QFileInfo(m_input.fileName()).fileName();
+            if (!name.isEmpty())
+                args << QStringLiteral("--set-filename") << name;
+            for (const QString &fpr : std::as_const(fingerprints))
+                args << QStringLiteral("--recipient") << fpr;
+            err = runEngine(args, &engine);
         }
-    }
-    recipients.push_back(nullptr);
-
-    if (!err) {
-        if (m_encrypt) {
-            err = runOnce(ctx, recipients.data());
-        } else if (m_context) {
+    } else {
+        const QStringList args{QStringLiteral("--decrypt")};
+        if (m_context) {
             onContextThread([this] { m_context->beginPasswordAttempts(); });
             for (int attempt = 1;; ++attempt) {
-                err = runOnce(ctx, nullptr);
+                err = runEngine(args, &engine);
                 bool again = false;
                 if (!m_cancel && !m_writeFailed && !m_readFailed)
                     onContextThread([&] { again = m_context->retryAfterBadPassword(err, attempt); });
@@ -355,21 +731,13 @@ bool FileOperation::run()
                     m_context->clearPasswordCache();
             });
         } else {
-            err = runOnce(ctx, nullptr);
+            err = runEngine(args, &engine);
         }
     }
 
-    for (gpgme_key_t key : recipients) {
-        if (key)
-            gpgme_key_unref(key);
-    }
-
-    if (!err && !m_encrypt) {
-        gpgme_decrypt_result_t result = gpgme_op_decrypt_result(ctx);
-        if (result && result->unsupported_algorithm) {
-            m_unsupportedAlgorithm = QString::fromUtf8(result->unsupported_algorithm);
-            err = gpg_error(GPG_ERR_UNSUPPORTED_ALGORITHM);
-        }
+    if (!err && !m_encrypt && !engine.unsupportedAlgorithm.isEmpty()) {
+        m_unsupportedAlgorithm = QString::fromUtf8(engine.unsupportedAlgorithm);
+        err = gpg_error(GPG_ERR_UNSUPPORTED_ALGORITHM);
     }
     if (m_cancel) {
         m_outcome = Cancelled;
@@ -384,12 +752,21 @@ bool FileOperation::run()
         m_error = err;
         GpgContext::checkErr(err);
         if (!m_encrypt) {
-            gpgme_decrypt_result_t result = gpgme_op_decrypt_result(ctx);
-            m_decryptErrorText = GpgContext::decryptErrorText(err, result ? result->recipients : nullptr);
+            // The recipients as GPGME's decryption result lists them.
+            std::vector<_gpgme_recipient> recipients(size_t(engine.recipients.size()));
+            for (size_t i = 0; i < recipients.size(); ++i) {
+                const EngineRun::Recipient &from = engine.recipients.at(qsizetype(i));
+                _gpgme_recipient &r = recipients[i];
+                r = _gpgme_recipient{};
+                qstrncpy(r._keyid, from.keyId.constData(), sizeof r._keyid);
+                r.keyid = r._keyid;
+                r.pubkey_algo = gpgme_pubkey_algo_t(from.algorithm);
+                r.status = from.status;
+                r.next = i + 1 < recipients.size() ? &recipients[i + 1] : nullptr;
+            }
+            m_decryptErrorText = GpgContext::decryptErrorText(err, recipients.empty() ? nullptr : recipients.data());
         }
     }
-    if (ctx)
-        gpgme_release(ctx);
     m_input.close();
     if (m_outcome != Done)
         discard();

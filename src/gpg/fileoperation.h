@@ -21,10 +21,12 @@ namespace GpgME {
 class GpgContext;
 
 // Encrypts or decrypts one file by streaming it through GnuPG, so memory stays flat whatever
-// the file's size. The result goes to a temporary file beside the target, which takes the
-// target's name only on commit(). The operation has a GPGME context of its own and may run on
-// a worker thread (start()); password questions are still asked by the engine context on its
-// own (GUI) thread, with its cache and retry rules, while the worker waits.
+// the file's size. GnuPG runs on the files themselves: the input is its standard input, its
+// output goes through a pipe into a temporary file beside the target, which takes the target's
+// name only on commit(). (GPGME's data objects cost several times GnuPG's own time on big
+// files; GPGME only resolves the recipients here.) The operation may run on a worker thread
+// (start()); password questions are still asked by the engine context on its own (GUI)
+// thread, with its cache and retry rules, while the worker waits.
 class FileOperation : public QObject
 {
     Q_OBJECT
@@ -99,12 +101,13 @@ signals:
     void finished();
 
 private:
-    static ssize_t readCb(void *handle, void *buffer, size_t size);
-    static ssize_t writeCb(void *handle, const void *buffer, size_t size);
-    static off_t seekCb(void *handle, off_t offset, int whence);
-    static gpgme_error_t passphraseCb(void *hook, const char *uidHint, const char *info, int lastWasBad, int fd);
-    gpgme_error_t runOnce(gpgme_ctx_t ctx, gpgme_key_t *recipients);
-    void reportProgress(bool force);
+    struct EngineRun;
+    // Runs bin/gpg with ARGUMENTS on the input (its standard input) into the temporary output,
+    // answering its password questions; GnuPG's result as GPGME would report it.
+    gpgme_error_t runEngine(const QStringList &arguments, EngineRun *run);
+    bool resolveRecipients(QStringList *fingerprints, gpgme_error_t *err);
+    gpgme_error_t askPassword(const EngineRun &run, int fd);
+    void reportProgress(qint64 done, bool force);
     void onContextThread(const std::function<void()> &call);
 
     GpgContext *m_context;
@@ -116,7 +119,6 @@ private:
     QFile m_input;
     std::unique_ptr<QSaveFile> m_output;
     qint64 m_inputSize = 0;
-    qint64 m_done = 0;
     QElapsedTimer m_clock;
     qint64 m_lastReportTime = 0;
     std::atomic<bool> m_cancel{false};

@@ -154,6 +154,8 @@ private slots:
     void quote_data();
     void quote();
     void fillTextEditWithTextIsOneUndoStep();
+    void undoOfReplacementGivesTheExactText_data();
+    void undoOfReplacementGivesTheExactText();
     void markFollowsSavedStateAcrossReplacements_data();
     void markFollowsSavedStateAcrossReplacements();
     void bigPasteIsOneUndoStep_data();
@@ -569,6 +571,41 @@ void TestTextEdit::fillTextEditWithTextIsOneUndoStep()
     QVERIFY(edit.curTextPage()->toPlainText().startsWith(QLatin1String("-----BEGIN")));
 }
 
+void TestTextEdit::undoOfReplacementGivesTheExactText_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("no-break spaces and a line separator")
+        << QStringLiteral("a\u00a0b\u2028c\n\nd\u00a0");
+    QTest::newRow("lone surrogate") << QStringLiteral("x") + QChar(0xd800) + QStringLiteral("y\nz");
+    QTest::newRow("letters outside Latin-1") << QStringLiteral("Ελληνικά\n日本語 😀\n");
+    // The text is kept in pieces of 2^20 characters: a pair of surrogates across the seam.
+    QString seam;
+    while (seam.size() < (1 << 20) - 64)
+        seam += QString(63, QLatin1Char('a')) + QLatin1Char('\n');
+    seam += QString((1 << 20) - 1 - seam.size(), QLatin1Char('b'));
+    QTest::newRow("surrogate pair across a seam") << seam + QStringLiteral("😀\nend");
+}
+
+void TestTextEdit::undoOfReplacementGivesTheExactText()
+{
+    QFETCH(QString, before);
+    TextEdit edit;
+    edit.show();
+    QPlainTextEdit *page = edit.curTextPage();
+    page->setPlainText(before);
+    const QString raw = page->document()->toRawText();
+    edit.fillTextEditWithText(QStringLiteral("X"));
+    edit.fillTextEditWithText(QStringLiteral("Y"));
+    edit.undo();
+    edit.undo();
+    QVERIFY(page->document()->toRawText() == raw);
+    edit.redo();
+    QCOMPARE(page->toPlainText(), QStringLiteral("X"));
+    edit.undo();
+    QVERIFY(page->document()->toRawText() == raw);
+    page->document()->setModified(false);
+}
+
 void TestTextEdit::markFollowsSavedStateAcrossReplacements_data()
 {
     // Steps: "t<text>" types, "r<text>" replaces the whole text, "s" saves, "u" undo, "R" redo.
@@ -758,6 +795,13 @@ void TestTextEdit::replacementKeepsZoomAndTabStops()
     QCOMPARE(page->toPlainText(), QStringLiteral("c\td"));
     QCOMPARE(page->document()->defaultFont().pointSizeF(), page->font().pointSizeF());
     QVERIFY(page->font().pointSizeF() < font.pointSizeF());
+    // And the typed text, kept with its own history, too.
+    edit.zoomOut();
+    edit.undo();
+    QCOMPARE(page->toPlainText(), QStringLiteral("a\tb"));
+    QCOMPARE(page->document()->defaultFont(), page->font());
+    edit.undo();
+    QCOMPARE(page->toPlainText(), QString());
     page->document()->setModified(false);
 }
 

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QStringEncoder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -254,7 +255,10 @@ void EditorPage::go(Step next, QList<Step> *pushTo, const QString &currentText)
     if (keep) {
         current.document = old;
     } else {
-        current.text = currentText.isNull() ? old->toRawText() : currentText;
+        if (currentText.isNull())
+            current.keep(old);
+        else
+            current.keep(currentText);
         current.saved = !old->isModified();
     }
     if (!old->isModified()) {
@@ -280,14 +284,24 @@ void EditorPage::show(Step step, QTextDocument *dropped)
         setDocument(doc);
         delete dropped;
     } else {
+        // A scroll bar that comes or goes changes the text's width, and for a new width the
+        // text page lays out every block again. Shown while the document is empty, it costs
+        // nothing; afterwards it stays if the text needs it.
+        const Qt::ScrollBarPolicy policy = m_textPage->verticalScrollBarPolicy();
+        if (policy == Qt::ScrollBarAsNeeded)
+            m_textPage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         doc = newDocument();
         setDocument(doc);
         // The old text goes first, so that two big documents never exist at once.
         delete dropped;
-        // Filled after it is shown: showing a filled document lays out every block anew.
+        // Filled after it is shown, for the same reason as above.
+        if (step.text.isNull())
+            step.text = QString::fromUtf8(step.packed);
+        step.packed = QByteArray();
         doc->setPlainText(step.text);
         step.text = QString();
         doc->setModified(!step.saved);
+        m_textPage->setVerticalScrollBarPolicy(policy);
     }
     const int last = doc->characterCount() - 1;
     const qsizetype position = step.fromEnd ? last - step.cursorPosition : step.cursorPosition;
@@ -330,6 +344,36 @@ void EditorPage::documentChanged(int, int, int)
     if (!document()->isUndoRedoEnabled())
         clearSteps(&m_undoSteps);
     clearSteps(&m_redoSteps);
+}
+
+void EditorPage::Step::keep(const QString &raw)
+{
+    // Held as UTF-8, half the size for most texts; as it is when that would not give it back
+    // exactly (a lone surrogate).
+    QStringEncoder utf8(QStringConverter::Utf8);
+    packed = utf8(raw);
+    if (utf8.hasError()) {
+        packed = QByteArray();
+        text = raw;
+    }
+}
+
+void EditorPage::Step::keep(QTextDocument *doc)
+{
+    // Piece by piece, so that the whole text never exists a second time as UTF-16.
+    constexpr int Piece = 1 << 20;
+    QStringEncoder utf8(QStringConverter::Utf8);
+    const int length = doc->characterCount() - 1;
+    QTextCursor cursor(doc);
+    packed = QByteArray();
+    packed.reserve(length);
+    for (int start = 0; start < length && !utf8.hasError(); start += Piece) {
+        cursor.setPosition(start);
+        cursor.setPosition(qMin(start + Piece, length), QTextCursor::KeepAnchor);
+        packed += utf8(cursor.selectedText());
+    }
+    if (utf8.hasError())
+        keep(doc->toRawText());
 }
 
 void EditorPage::clearSteps(QList<Step> *steps)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -55,10 +56,13 @@ signals:
 
 private:
     // A state of the text that Undo or Redo returns to: a document kept with its own
-    // history, or, when it had none, just its text.
+    // history, or, when it had none, just its text (the document's raw text).
     struct Step {
         QTextDocument *document = nullptr;
         QString text;
+        QByteArray packed; // the text in UTF-8, while the step waits on a stack
+        void keep(const QString &raw);
+        void keep(QTextDocument *document);
         qsizetype cursorPosition = 0;
         bool fromEnd = false; // the cursor position counts from the end
         bool saved = false;   // a text step: this state is the saved one
