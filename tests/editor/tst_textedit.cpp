@@ -578,6 +578,12 @@ void TestTextEdit::undoOfReplacementGivesTheExactText_data()
         << QStringLiteral("a\u00a0b\u2028c\n\nd\u00a0");
     QTest::newRow("lone surrogate") << QStringLiteral("x") + QChar(0xd800) + QStringLiteral("y\nz");
     QTest::newRow("letters outside Latin-1") << QStringLiteral("Ελληνικά\n日本語 😀\n");
+    // The text is kept in pieces of 2^20 characters: a pair of surrogates across the seam.
+    QString seam;
+    while (seam.size() < (1 << 20) - 64)
+        seam += QString(63, QLatin1Char('a')) + QLatin1Char('\n');
+    seam += QString((1 << 20) - 1 - seam.size(), QLatin1Char('b'));
+    QTest::newRow("surrogate pair across a seam") << seam + QStringLiteral("😀\nend");
 }
 
 void TestTextEdit::undoOfReplacementGivesTheExactText()

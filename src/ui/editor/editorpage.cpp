@@ -255,7 +255,10 @@ void EditorPage::go(Step next, QList<Step> *pushTo, const QString &currentText)
     if (keep) {
         current.document = old;
     } else {
-        current.keep(currentText.isNull() ? old->toRawText() : currentText);
+        if (currentText.isNull())
+            current.keep(old);
+        else
+            current.keep(currentText);
         current.saved = !old->isModified();
     }
     if (!old->isModified()) {
@@ -353,6 +356,24 @@ void EditorPage::Step::keep(const QString &raw)
         packed = QByteArray();
         text = raw;
     }
+}
+
+void EditorPage::Step::keep(QTextDocument *doc)
+{
+    // Piece by piece, so that the whole text never exists a second time as UTF-16.
+    constexpr int Piece = 1 << 20;
+    QStringEncoder utf8(QStringConverter::Utf8);
+    const int length = doc->characterCount() - 1;
+    QTextCursor cursor(doc);
+    packed = QByteArray();
+    packed.reserve(length);
+    for (int start = 0; start < length && !utf8.hasError(); start += Piece) {
+        cursor.setPosition(start);
+        cursor.setPosition(qMin(start + Piece, length), QTextCursor::KeepAnchor);
+        packed += utf8(cursor.selectedText());
+    }
+    if (utf8.hasError())
+        keep(doc->toRawText());
 }
 
 void EditorPage::clearSteps(QList<Step> *steps)

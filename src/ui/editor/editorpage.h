@@ -62,6 +62,7 @@ private:
         QString text;
         QByteArray packed; // the text in UTF-8, while the step waits on a stack
         void keep(const QString &raw);
+        void keep(QTextDocument *document);
         qsizetype cursorPosition = 0;
         bool fromEnd = false; // the cursor position counts from the end
         bool saved = false;   // a text step: this state is the saved one
