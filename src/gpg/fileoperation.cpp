@@ -653,7 +653,9 @@ gpgme_error_t FileOperation::runEngine(const QStringList &arguments, EngineRun *
                 break;
             }
         }
-        if (!reaped && (m_cancel || m_writeFailed || run->passwordCancelled)) {
+        // Stopped early (Cancel, a write failure, a cancelled question, a failed poll): GnuPG
+        // may be waiting for a pipe nobody reads any more.
+        if (!reaped && (outputOpen || statusOpen || m_cancel || m_writeFailed || run->passwordCancelled)) {
             output.reset();
             status.reset();
             command.reset();
