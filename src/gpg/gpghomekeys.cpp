@@ -16,7 +16,10 @@ bool copyOwnerOnly(const QString &from, const QString &to, QString *reason)
 {
     QFile source(from);
     if (!source.copy(to)) {
-        *reason = source.errorString();
+        // QFile::copy says only "Cannot open ... for input" when the source is unreadable; the
+        // open itself tells why.
+        QFile probe(from);
+        *reason = probe.open(QIODevice::ReadOnly) ? source.errorString() : probe.errorString();
         return false;
     }
     QFile copy(to);

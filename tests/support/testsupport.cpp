@@ -113,6 +113,7 @@ void recordBox(QMessageBox *box, SeenBox *seen)
     seen->title = box->windowTitle();
     seen->text = box->text();
     seen->icon = box->icon();
+    seen->format = box->textFormat();
 }
 
 } // namespace

@@ -77,6 +77,7 @@ struct SeenBox {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
 };
 void answerMessageBox(QMessageBox::StandardButton button, SeenBox *seen = nullptr, int timeoutMs = 20000);
 

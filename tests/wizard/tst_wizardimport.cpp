@@ -259,6 +259,11 @@ void TestWizardImport::importFromGnupgHome_data()
         << QStringList() << true << false << QStringList() << QStringList() << 0
         << QStringLiteral("Couldn't open private keyringfile: %HOME/secring.gpg\nfile to open is a directory")
         << QStringLiteral("secring.gpg");
+    // The keybox is copied before GnuPG reads it: the copy's failure names the system's reason too.
+    QTest::newRow("keybox unreadable")
+        << QStringList{QStringLiteral("carol_ed25519_pub.asc")} << false << false << QStringList() << QStringList() << 0
+        << QStringLiteral("Couldn't open public keyringfile: %HOME/pubring.kbx\nfile to open is a directory")
+        << QStringLiteral("pubring.kbx");
 }
 
 void TestWizardImport::importFromGnupgHome()
@@ -320,12 +325,14 @@ void TestWizardImport::importFromGnupgHome()
             QVERIFY2(answers.boxes.first().text.startsWith(notice), qPrintable(answers.boxes.first().text));
         }
         if (!folderAs.isEmpty()) {
+            QCOMPARE(answers.boxes.first().format, Qt::PlainText);
             QCOMPARE(answers.boxes.first().title, QStringLiteral("Import error"));
             QCOMPARE(answers.boxes.first().icon, QMessageBox::Critical);
             QCOMPARE(answers.boxes.first().text, notice);
-        } else if (listed.isEmpty())
+        } else if (listed.isEmpty()) {
             QCOMPARE(answers.boxes.first().text, QStringLiteral("Couldn't locate any keyring file in ") + gnupg);
-        else if (!notice.isEmpty())
+            QCOMPARE(answers.boxes.first().format, Qt::PlainText);
+        } else if (!notice.isEmpty())
             QVERIFY(answers.boxes.first().text.contains(QStringLiteral("Jürgen Groß")));
     }
     QCOMPARE(resultShown, !listed.isEmpty());
@@ -405,6 +412,7 @@ void TestWizardImport::importFromOlderInstallation()
             QCOMPARE(answers.boxes.first().title, QStringLiteral("Import Error"));
             QCOMPARE(answers.boxes.first().text,
                      QStringLiteral("Couldn't locate any keyring file in ") + older.path() + QStringLiteral("/keydb"));
+            QCOMPARE(answers.boxes.first().format, Qt::PlainText); // the folder's name is shown as it is
         }
     }
     QCOMPARE(dialogTitle, QStringLiteral("Other zorvane directory"));

@@ -116,7 +116,11 @@ bool Wizard::importPubAndSecKeysFromDir(const QString &dir, KeyMgmt *keyMgmt)
         || (QFileInfo::exists(pubRing) && QFileInfo(folder.filePath(QStringLiteral("private-keys-v1.d"))).isDir());
 
     if (!QFileInfo::exists(secRing) && !QFileInfo::exists(pubRing) && !keybox) {
-        QMessageBox::critical(nullptr, tr("Import Error"), tr("Couldn't locate any keyring file in %1").arg(dir));
+        // The folder's name is shown as it is, never as markup.
+        QMessageBox box(QMessageBox::Critical, tr("Import Error"), tr("Couldn't locate any keyring file in %1").arg(dir),
+                        QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return false;
     }
 
