@@ -5,6 +5,8 @@
 // resident memory of this process in each run; how soon Cancel ends GnuPG; and a gzip file
 // (200 MiB) with the default options vs gpg --armor with its default compression. The random
 // file has no format GnuPG could tell, so both sides are told not to compress it (-z 0).
+// Our output is synced to disk before it takes the target's name and gpg's is not, so each case
+// also gives the ratio against gpg plus the sync of its output.
 #include "benchutil.h"
 
 #include "core/appdir.h"
@@ -23,6 +25,9 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Bench;
 
@@ -101,6 +106,19 @@ double runReference(const QString &keydb, const QStringList &args, const QString
     return s;
 }
 
+// How long gpg's output still takes to reach the disk (what our commit's sync includes).
+double syncSeconds(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
 bool gpgRunsOn(const QString &home)
 {
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -168,11 +186,14 @@ int main(int argc, char **argv)
     for (const Case &c : cases) {
         if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only))
             continue;
-        QList<double> ratios, ours, theirs, commits, peaks;
+        QList<double> ratios, synced, ours, theirs, theirSyncs, commits, peaks;
         for (int i = 0; i < Runs; ++i) {
             const OurRun r = runOurs(&ctx, c.encrypt, c.armor, false, path(c.in), path(c.out), keyId);
             allOk = allOk && r.ok;
             const double g = runReference(keydb, c.gpgArgs, path("gpg.out"));
+            const double gs = syncSeconds(path("gpg.out"));
+            theirSyncs << gs;
+            synced << (g > 0 ? r.seconds / (g + gs) : 0);
             ours << r.seconds;
             theirs << g;
             commits << r.commitSeconds;
@@ -182,6 +203,8 @@ int main(int argc, char **argv)
         std::printf("%s: ratio %s (target <= 1.1); ours %s s (of it commit %s s), gpg %s s; peak RSS %s MiB (target <= 64)\n",
                     c.name, qPrintable(spread(ratios)), qPrintable(spread(ours)), qPrintable(spread(commits)),
                     qPrintable(spread(theirs)), qPrintable(spread(peaks, 1)));
+        std::printf("    against gpg with its output synced to disk as ours is (+ %s s): ratio %s\n",
+                    qPrintable(spread(theirSyncs)), qPrintable(spread(synced)));
         std::fflush(stdout);
         if (!c.encrypt)
             allOk = allOk && fileHash(path(c.out)) == original;

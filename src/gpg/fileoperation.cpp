@@ -735,6 +735,12 @@ bool FileOperation::run()
         }
     }
 
+    // The sync that commit() needs before the rename, done here on the worker: for a big file it
+    // may take a second the window should not wait.
+    if (!err && !m_cancel && !m_writeFailed && fsync(m_output->handle()) != 0) {
+        m_writeFailed = true;
+        m_fileError = qt_error_string(errno);
+    }
     if (!err && !m_encrypt && !engine.unsupportedAlgorithm.isEmpty()) {
         m_unsupportedAlgorithm = QString::fromUtf8(engine.unsupportedAlgorithm);
         err = gpg_error(GPG_ERR_UNSUPPORTED_ALGORITHM);

@@ -25,6 +25,8 @@ private slots:
     void compression_data();
     void compression();
     void cancelBeforeStart();
+    void engineOutcomes_data();
+    void engineOutcomes();
 };
 
 void TestFileOperation::compressedFormats_data()
@@ -152,6 +154,104 @@ void TestFileOperation::cancelBeforeStart()
     QVERIFY(!op.run());
     QCOMPARE(op.outcome(), FileOperation::Cancelled);
     QCOMPARE(QDir(files.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("input")});
+}
+
+void TestFileOperation::engineOutcomes_data()
+{
+    // GnuPG's status lines (and its exit code) read as GPGME reads them.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("decryptText"); // the start of decryptErrorText()
+    QTest::newRow("revoked recipient") << "revoked" << int(FileOperation::EngineFailed) << int(GPG_ERR_UNUSABLE_PUBKEY)
+                                       << QString();
+    QTest::newRow("expired and usable recipients") << "expired and usable" << int(FileOperation::EngineFailed)
+                                                   << int(GPG_ERR_UNUSABLE_PUBKEY) << QString();
+    QTest::newRow("recipient not in the keyring") << "unknown" << int(FileOperation::EngineFailed)
+                                                  << int(GPG_ERR_NO_PUBKEY) << QString();
+    QTest::newRow("message cut short") << "cut short" << int(FileOperation::EngineFailed) << int(GPG_ERR_DECRYPT_FAILED)
+                                       << "The message is damaged or was changed after it was encrypted.";
+    QTest::newRow("message for someone else") << "no secret key" << int(FileOperation::EngineFailed)
+                                              << int(GPG_ERR_NO_SECKEY) << "No secret key<br>No secret key<br>";
+    // gpg ends with exit code 2 when it cannot check a signature; the decryption succeeded.
+    QTest::newRow("signed by an unknown key") << "unknown signer" << int(FileOperation::Done) << 0 << QString();
+}
+
+void TestFileOperation::engineOutcomes()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, outcome);
+    QFETCH(int, code);
+    QFETCH(QString, decryptText);
+    EngineHome home({QStringLiteral("dave_nopass_sec.asc"), QStringLiteral("erin_expired_pub.asc"),
+                     QStringLiteral("editor_rita_revoked_pub.asc"), QStringLiteral("frank_notrust_pub.asc"),
+                     QStringLiteral("alice_rsa2048_sec.asc")});
+    QVERIFY(home.imported);
+    QTemporaryDir files;
+    const QString plain = files.filePath(QStringLiteral("plain.bin"));
+    const QString message = files.filePath(QStringLiteral("message.gpg"));
+    const QString output = files.filePath(QStringLiteral("output"));
+    QByteArray content(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(content.data()), content.size() / 4);
+    {
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QStringList toGpg{QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("-o"), message};
+    int exitCode = -1;
+
+    FileOperation op(home.ctx.get());
+    if (kind == QLatin1String("revoked")) {
+        op.setEncrypt({QStringLiteral("8CB679399DF7EA4E")}, false);
+    } else if (kind == QLatin1String("expired and usable")) {
+        op.setEncrypt({Keys::DaveId, Keys::ErinId}, true);
+    } else if (kind == QLatin1String("unknown")) {
+        op.setEncrypt({QStringLiteral("0123456789ABCDEF")}, true);
+    } else {
+        QStringList args = toGpg;
+        if (kind == QLatin1String("no secret key"))
+            args << QStringLiteral("-r") << Keys::FrankId << QStringLiteral("--encrypt") << plain;
+        else
+            args << QStringLiteral("-r") << Keys::DaveId << QStringLiteral("--encrypt") << plain;
+        if (kind == QLatin1String("unknown signer")) {
+            args.insert(args.size() - 1, QStringLiteral("--sign"));
+            args.prepend(Keys::AliceId);
+            args.prepend(QStringLiteral("-u"));
+            QByteArray errors;
+            gpgWithPassword(home.dir, QStringLiteral("alice-rsa"), args, QByteArray(), &exitCode, &errors);
+            QVERIFY2(exitCode == 0, errors.constData());
+            home.dir.gpg({QStringLiteral("--yes"), QStringLiteral("--pinentry-mode"), QStringLiteral("loopback"),
+                          QStringLiteral("--delete-secret-and-public-key"), Keys::AliceFpr},
+                         QByteArray(), &exitCode);
+            QCOMPARE(exitCode, 0);
+        } else {
+            home.dir.gpg(args, QByteArray(), &exitCode);
+            QCOMPARE(exitCode, 0);
+        }
+        if (kind == QLatin1String("cut short")) {
+            QFile f(message);
+            QVERIFY(f.resize(f.size() / 2));
+        }
+        op.setDecrypt();
+    }
+    QVERIFY(op.openInput(QFileInfo::exists(message) ? message : plain));
+    QVERIFY(op.openOutput(output));
+    QCOMPARE(op.run(), outcome == FileOperation::Done);
+    QCOMPARE(int(op.outcome()), outcome);
+    QCOMPARE(int(gpgme_err_code(op.error())), code);
+    QVERIFY2(op.decryptErrorText().startsWith(decryptText), qPrintable(op.decryptErrorText()));
+    if (outcome == FileOperation::Done) {
+        QVERIFY(op.commit());
+        QFile f(output);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    } else {
+        // Nothing left but what was there.
+        QVERIFY(!QFileInfo::exists(output));
+        QCOMPARE(QDir(files.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("output")),
+                 QStringList());
+    }
 }
 
 QTEST_MAIN(TestFileOperation)

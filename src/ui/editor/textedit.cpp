@@ -130,12 +130,14 @@ void TextEdit::open()
         if (!readTextFile(fileName, &text))
             continue;
         auto *page = new EditorPage(fileName, m_tabWidget);
+        // Shown before it is filled: a page that appears with its text lays out every block
+        // once more for its new width.
+        addEditorPage(page, strippedName(fileName));
         {
             WaitCursor wait;
             page->loadText(text);
         }
         page->setFilePath(fileName);
-        addEditorPage(page, strippedName(fileName));
     }
 }
 
