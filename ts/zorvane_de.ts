@@ -828,6 +828,10 @@ Schwach -&gt; Stark</translation>
         <source>Import error</source>
         <translation>Importfehler</translation>
     </message>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>Es ist keine gewöhnliche Datei.</translation>
+    </message>
 </context>
 <context>
     <name>KeyMgmt</name>

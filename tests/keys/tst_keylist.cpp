@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 
@@ -549,6 +551,9 @@ void TestKeyList::droppedUnreadableFile_data()
     QTest::newRow("name with markup") << "markup" << "No such file or directory";
     // Opens, but reading fails.
     QTest::newRow("read error") << "read error" << "Input/output error";
+    // Reading these would block or never end.
+    QTest::newRow("named pipe") << "fifo" << "It is not a regular file.";
+    QTest::newRow("device") << "device" << "It is not a regular file.";
 }
 
 void TestKeyList::droppedUnreadableFile()
@@ -570,6 +575,11 @@ void TestKeyList::droppedUnreadableFile()
         path = dir.file(QStringLiteral("<b>bold</b>.asc"));
     } else if (kind == QLatin1String("read error")) {
         path = QStringLiteral("/proc/self/mem");
+    } else if (kind == QLatin1String("fifo")) {
+        path = dir.file(QStringLiteral("keys.pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
     }
     const QUrl unreadable = QUrl::fromLocalFile(path);
     const QUrl present = QUrl::fromLocalFile(TestSupport::fixturePath(QStringLiteral("bob_ed25519_pub.asc")));

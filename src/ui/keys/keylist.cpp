@@ -31,6 +31,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -506,7 +508,11 @@ GpgImportInformation KeyList::runImport(QWidget *parent, GpgME::GpgContext *ctx,
 bool KeyList::readImportFile(QWidget *parent, const QString &fileName, const QString &debugName, QByteArray *bytes)
 {
     QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly)) {
+    // A pipe would block the window until someone writes to it, a device may never end.
+    struct stat status {};
+    const bool special = ::stat(QFile::encodeName(fileName).constData(), &status) == 0 && !S_ISREG(status.st_mode)
+                         && !S_ISDIR(status.st_mode);
+    if (!special && file.open(QIODevice::ReadOnly)) {
         *bytes = file.readAll();
         if (file.error() == QFileDevice::NoError)
             return true;
@@ -514,7 +520,8 @@ bool KeyList::readImportFile(QWidget *parent, const QString &fileName, const QSt
     bytes->clear();
     qDebug().noquote() << QStringLiteral("Couldn't Open File: ") + debugName;
     const QString shownName = fileName.isEmpty() ? debugName : QDir::toNativeSeparators(fileName);
-    showUnreadableFile(parent, tr("Couldn't read %1:").arg(shownName), file.errorString());
+    showUnreadableFile(parent, tr("Couldn't read %1:").arg(shownName),
+                       special ? tr("It is not a regular file.") : file.errorString());
     return false;
 }
 
