@@ -828,7 +828,8 @@ void MainWindow::decrypt()
     text = QByteArray();
     QString plain;
     {
-        QStringDecoder utf8(QStringConverter::Utf8);
+        // Stateless: a sequence left unfinished at the end is an error, not a byte held back.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         plain = utf8(out);
         if (utf8.hasError())
             plain = QString::fromLatin1(out);

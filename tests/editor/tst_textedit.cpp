@@ -577,6 +577,7 @@ void TestTextEdit::undoOfReplacementGivesTheExactText_data()
     QTest::newRow("no-break spaces and a line separator")
         << QStringLiteral("a\u00a0b\u2028c\n\nd\u00a0");
     QTest::newRow("lone surrogate") << QStringLiteral("x") + QChar(0xd800) + QStringLiteral("y\nz");
+    QTest::newRow("lone surrogate at the end") << QStringLiteral("x\ny") + QChar(0xd800);
     QTest::newRow("letters outside Latin-1") << QStringLiteral("Ελληνικά\n日本語 😀\n");
     // The text is kept in pieces of 2^20 characters: a pair of surrogates across the seam.
     QString seam;
@@ -679,6 +680,8 @@ void TestTextEdit::bigPasteIsOneUndoStep_data()
     QTest::newRow("over a selection, Ctrl+V")
         << QStringLiteral("head\nMIDDLE\ntail\u00a0end") << 5 << 11 << "\n" << true;
     QTest::newRow("CRLF line ends") << QStringLiteral("head\ntail") << 5 << 5 << "\r\n" << false;
+    QTest::newRow("text ending in a lone surrogate")
+        << QStringLiteral("head\ntail") + QChar(0xd800) << 0 << 0 << "\n" << false;
 }
 
 void TestTextEdit::bigPasteIsOneUndoStep()

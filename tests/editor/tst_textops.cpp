@@ -225,6 +225,8 @@ void TestTextOps::decryptedContentThatIsNotUtf8_data()
     QTest::newRow("valid UTF-8") << QStringLiteral("Grüße\n").toUtf8() << QStringLiteral("Grüße\n");
     // Not UTF-8 and no NUL byte: Latin-1, so no byte turns into a replacement character.
     QTest::newRow("Latin-1 bytes") << QByteArray("caf\xe9 cr\xe8me\n") << QStringLiteral("café crème\n");
+    // The last byte could begin a UTF-8 sequence that never ends: still Latin-1, nothing cut off.
+    QTest::newRow("Latin-1, accent at the very end") << QByteArray("caf\xe9") << QStringLiteral("café");
 }
 
 void TestTextOps::decryptedContentThatIsNotUtf8()

@@ -349,8 +349,8 @@ void EditorPage::documentChanged(int, int, int)
 void EditorPage::Step::keep(const QString &raw)
 {
     // Held as UTF-8, half the size for most texts; as it is when that would not give it back
-    // exactly (a lone surrogate).
-    QStringEncoder utf8(QStringConverter::Utf8);
+    // exactly (a lone surrogate, also one at the very end: stateless, nothing is held back).
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     packed = utf8(raw);
     if (utf8.hasError()) {
         packed = QByteArray();
@@ -372,7 +372,8 @@ void EditorPage::Step::keep(QTextDocument *doc)
         cursor.setPosition(qMin(start + Piece, length), QTextCursor::KeepAnchor);
         packed += utf8(cursor.selectedText());
     }
-    if (utf8.hasError())
+    // A high surrogate at the very end is held back by the encoder, waiting for its pair.
+    if (utf8.hasError() || (length > 0 && doc->characterAt(length - 1).isHighSurrogate()))
         keep(doc->toRawText());
 }
 
