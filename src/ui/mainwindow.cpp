@@ -11,6 +11,7 @@
 #include "ui/attachments/attachments.h"
 #include "ui/busydialog.h"
 #include "ui/editor/editorpage.h"
+#include "ui/editor/editortext.h"
 #include "ui/editor/textedit.h"
 #include "ui/files/fileencryptiondialog.h"
 #include "ui/keys/keydetailsdialog.h"
@@ -762,7 +763,7 @@ void MainWindow::encrypt()
     if (!editorPageCurrent())
         return;
     QStringList keys = m_keyList->getChecked();
-    QByteArray in = m_edit->curTextPage()->toPlainText().toUtf8();
+    QByteArray in = editorText(m_edit->curTextPage()).toUtf8();
     QByteArray out;
     bool encrypted = false;
     BusyDialog::runForKeys(this, m_ctx, keys.size(), tr("Encrypting..."),
@@ -789,7 +790,7 @@ void MainWindow::sign()
     if (!editorPageCurrent())
         return;
     QStringList keys = m_keyList->getPrivateChecked();
-    QByteArray in = m_edit->curTextPage()->toPlainText().toUtf8();
+    QByteArray in = editorText(m_edit->curTextPage()).toUtf8();
     QByteArray out;
     bool signedText = false;
     {
@@ -806,7 +807,7 @@ void MainWindow::decrypt()
 {
     if (!editorPageCurrent())
         return;
-    QByteArray text = m_edit->curTextPage()->toPlainText().toLatin1();
+    QByteArray text = editorText(m_edit->curTextPage()).toLatin1();
     m_ctx->preventNoDataErr(&text);
     QByteArray out;
     GpgME::SignedMessage signedBy;
@@ -867,7 +868,7 @@ void MainWindow::cutPgpHeader()
 {
     if (!editorPageCurrent())
         return;
-    QString text = m_edit->curTextPage()->toPlainText();
+    QString text = editorText(m_edit->curTextPage());
     const QString begin = QString::fromLatin1(GpgConstants::PGP_CRYPT_BEGIN);
     const QString end = QString::fromLatin1(GpgConstants::PGP_CRYPT_END);
     const int start = text.indexOf(begin);
@@ -888,7 +889,7 @@ void MainWindow::addPgpHeader()
 {
     if (!editorPageCurrent())
         return;
-    const QString body = m_edit->curTextPage()->toPlainText().trimmed();
+    const QString body = editorText(m_edit->curTextPage()).trimmed();
     m_edit->fillTextEditWithText(QString::fromLatin1(GpgConstants::PGP_CRYPT_BEGIN) + QStringLiteral("\n\n")
                                  + body + QLatin1Char('\n') + QString::fromLatin1(GpgConstants::PGP_CRYPT_END));
 }
@@ -897,7 +898,7 @@ void MainWindow::cleanDoubleLinebreaks()
 {
     if (!editorPageCurrent())
         return;
-    QString text = m_edit->curTextPage()->toPlainText();
+    QString text = editorText(m_edit->curTextPage());
     if (!text.contains(QString::fromLatin1(GpgConstants::PGP_SIGNED_BEGIN))
         && !text.contains(QString::fromLatin1(GpgConstants::PGP_SIGNATURE_BEGIN)))
         text.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
@@ -942,7 +943,7 @@ void MainWindow::importKeyFromEdit()
 {
     if (!editorPageCurrent())
         return;
-    m_keyMgmt->importKeys(m_edit->curTextPage()->toPlainText().toLatin1());
+    m_keyMgmt->importKeys(editorText(m_edit->curTextPage()).toLatin1());
 }
 
 void MainWindow::showKeyDetails()

@@ -2,6 +2,8 @@
 
 #include "core/settings.h"
 #include "ui/editor/editorpage.h"
+#include "ui/editor/editortext.h"
+#include "ui/verify/verifynotification.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -56,6 +58,8 @@ private slots:
     void copyMailAddress();
     void importKeyFromEditor();
     void helpTabCurrentDoesNothing();
+    void noBreakSpacesKept_data();
+    void noBreakSpacesKept();
 
 private:
     std::unique_ptr<TestAppDir> m_dir;
@@ -468,6 +472,57 @@ void TestTextOps::helpTabCurrentDoesNothing()
     m_w->edit()->tabWidget()->setCurrentIndex(0);
     QCOMPARE(text(m_w.get()), QStringLiteral("a\n\nb"));
     QVERIFY(!m_w->edit()->curTextPage()->document()->isUndoAvailable());
+}
+
+// No-break spaces (common in pasted web text) are part of the text: the toolkit's
+// toPlainText would turn them into spaces, so a signature made elsewhere would not verify and
+// what is saved or encrypted would differ from what the editor shows.
+void TestTextOps::noBreakSpacesKept_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *op : {"save", "encrypt", "sign", "verify", "remove spacing"})
+        QTest::newRow(op) << QString::fromLatin1(op);
+}
+
+void TestTextOps::noBreakSpacesKept()
+{
+    QFETCH(QString, operation);
+    const QString original = QString::fromUtf8("Price:\u00a0100\u00a0\u20ac\n\nsee\u00a0you\n");
+    QPlainTextEdit *page = m_w->edit()->curTextPage();
+    int code = -1;
+
+    if (operation == QLatin1String("save")) {
+        setText(m_w.get(), original);
+        const QString path = m_dir->file(QStringLiteral("note.txt"));
+        QVERIFY(m_w->edit()->saveFile(path));
+        QCOMPARE(TestSupport::readFile(path), original.toUtf8());
+    } else if (operation == QLatin1String("encrypt")) {
+        setText(m_w.get(), original);
+        check(m_w->mainKeyList(), BobId);
+        action(m_w.get(), "encryptAct")->trigger();
+        QCOMPARE(m_dir->gpg({"--decrypt"}, editorText(page).toLatin1(), &code), original.toUtf8());
+        QCOMPARE(code, 0);
+    } else if (operation == QLatin1String("sign")) {
+        setText(m_w.get(), original);
+        check(m_w->mainKeyList(), AliceId);
+        action(m_w.get(), "signAct")->trigger();
+        const QByteArray signedText = editorText(page).toUtf8();
+        QVERIFY2(signedText.contains("Price:\xc2\xa0" "100"), signedText.constData());
+        m_dir->gpg({"--verify"}, signedText, &code);
+        QCOMPARE(code, 0);
+    } else if (operation == QLatin1String("verify")) {
+        const QByteArray made = m_dir->gpg({"--clearsign", "-u", AliceId}, original.toUtf8(), &code);
+        QCOMPARE(code, 0);
+        setText(m_w.get(), QString::fromUtf8(made));
+        int signedState = 0;
+        gpgme_signature_t sig = VerifyNotification::verifyClearSigned(m_w->gpgContext(), page, &signedState);
+        QVERIFY(sig);
+        QCOMPARE(gpgme_err_code(sig->status), GPG_ERR_NO_ERROR);
+    } else {
+        setText(m_w.get(), original);
+        action(m_w.get(), "cleanDoubleLinebreaksAct")->trigger();
+        QCOMPARE(editorText(page), QString::fromUtf8("Price:\u00a0100\u00a0\u20ac\nsee\u00a0you\n"));
+    }
 }
 
 QTEST_MAIN(TestTextOps)

@@ -1,6 +1,7 @@
 #include "ui/editor/textedit.h"
 
 #include "ui/editor/editorpage.h"
+#include "ui/editor/editortext.h"
 #include "ui/editor/helppage.h"
 #include "ui/editor/quitdialog.h"
 #include "ui/waitcursor.h"
@@ -198,7 +199,7 @@ bool TextEdit::saveFile(const QString &path)
     if (file.open()) {
         WaitCursor wait;
         QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
-        written = file.write(encoder(page->getTextPage()->toPlainText())) && file.commit();
+        written = file.write(encoder(editorText(page->getTextPage()))) && file.commit();
     }
     if (!written) {
         plainWarning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(path, file.errorString()));

@@ -1,6 +1,7 @@
 #include "ui/verify/verifynotification.h"
 
 #include "gpg/gpgcontext.h"
+#include "ui/editor/editortext.h"
 #include "ui/keys/keyserverimportdialog.h"
 #include "ui/verify/verifydetailsdialog.h"
 
@@ -122,7 +123,7 @@ gpgme_signature_t VerifyNotification::verifySignatures(GpgME::GpgContext *ctx, Q
 
 gpgme_signature_t VerifyNotification::verifyClearSigned(GpgME::GpgContext *ctx, QPlainTextEdit *edit, int *signedState)
 {
-    QByteArray text = edit->toPlainText().toUtf8();
+    QByteArray text = editorText(edit).toUtf8();
     ctx->preventNoDataErr(&text);
     *signedState = ctx->textIsSigned(text);
     return ctx->verify(text);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+// The editor's text as it holds it, lines ended by "\n". QPlainTextEdit::toPlainText also
+// turns no-break spaces into spaces, which would change what is saved, encrypted, signed or
+// verified.
+QString editorText(const QPlainTextEdit *edit);
