@@ -197,8 +197,12 @@ bool TextEdit::saveFile(const QString &path)
     bool written = false;
     if (file.open()) {
         WaitCursor wait;
+        // The raw text with line breaks: toPlainText() would turn no-break spaces into spaces
+        // and line separators into line breaks, so a file would not come back as it was.
+        QString text = page->getTextPage()->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
-        written = file.write(encoder(page->getTextPage()->toPlainText())) && file.commit();
+        written = file.write(encoder(text)) && file.commit();
     }
     if (!written) {
         plainWarning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(path, file.errorString()));
