@@ -158,7 +158,7 @@ int main(int argc, char **argv)
     }
     const QByteArray original = fileHash(path("random.bin"));
     std::printf("file of %lld MiB random data, %d runs each, ours and gpg interleaved\n", size / MiB, Runs);
-    std::printf("(ours: worker thread, output to a temporary file renamed on commit, which syncs it to disk)\n");
+    std::printf("(ours: worker thread, output to a temporary file synced to disk, then renamed on commit)\n");
 
     const QStringList enc{QStringLiteral("--trust-model"), QStringLiteral("always"), QStringLiteral("-r"), keyId,
                           QStringLiteral("-z"), QStringLiteral("0")};
