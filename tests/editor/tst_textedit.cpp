@@ -422,6 +422,7 @@ void TestTextEdit::textFileSavesBackUnchanged_data()
     QTest::newRow("UTF-8") << QStringLiteral("Grüße, 日本語\n").toUtf8();
     QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbfwith a mark\n");
     QTest::newRow("no final line break") << QByteArray("last line");
+    QTest::newRow("no-break space and line separator") << QStringLiteral("a\u00a0b\u2028c\n").toUtf8();
 }
 
 void TestTextEdit::textFileSavesBackUnchanged()

@@ -60,6 +60,7 @@ private slots:
     void helpTabCurrentDoesNothing();
     void noBreakSpacesKept_data();
     void noBreakSpacesKept();
+    void shiftReturnBreaksTheLine();
 
 private:
     std::unique_ptr<TestAppDir> m_dir;
@@ -523,6 +524,19 @@ void TestTextOps::noBreakSpacesKept()
         action(m_w.get(), "cleanDoubleLinebreaksAct")->trigger();
         QCOMPARE(editorText(page), QString::fromUtf8("Price:\u00a0100\u00a0\u20ac\nsee\u00a0you\n"));
     }
+}
+
+// The text is taken as it is (a line separator from a file stays one), so Shift+Return must
+// not put an invisible U+2028 into what the user types.
+void TestTextOps::shiftReturnBreaksTheLine()
+{
+    QPlainTextEdit *page = m_w->edit()->curTextPage();
+    page->setFocus();
+    QTest::keyClicks(page, QStringLiteral("first"));
+    QTest::keyClick(page, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(page, QStringLiteral("second"));
+    QCOMPARE(editorText(page), QStringLiteral("first\nsecond"));
+    QCOMPARE(page->document()->blockCount(), 2);
 }
 
 QTEST_MAIN(TestTextOps)

@@ -38,6 +38,14 @@ protected:
         } else if (!isReadOnly() && event == QKeySequence::Redo) {
             m_page->redo();
             event->accept();
+        } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+                   && (event->modifiers() & Qt::ShiftModifier)) {
+            // A plain text has no soft line break: Shift+Return breaks the line like Return
+            // rather than putting a line separator (U+2028) into the text.
+            QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                            event->isAutoRepeat(), event->count());
+            QPlainTextEdit::keyPressEvent(&plain);
+            event->setAccepted(plain.isAccepted());
         } else {
             QPlainTextEdit::keyPressEvent(event);
         }

@@ -9,8 +9,7 @@ QString editorText(const QPlainTextEdit *edit)
     for (QChar &c : text) {
         switch (c.unicode()) {
         case QChar::ParagraphSeparator:
-        case QChar::LineSeparator: // Shift+Return
-        case 0xfdd0:               // frame markers, as toPlainText does
+        case 0xfdd0: // frame markers, as toPlainText does
         case 0xfdd1:
             c = u'\n';
             break;
