@@ -86,13 +86,7 @@ void answerSaveDialog(const QString &path, QString *proposed)
         if (!dialog)
             return false;
         *proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-        // Typed as a whole path: the dialog takes it as it stands, wherever it was looking.
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!edit)
-            return false;
-        edit->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-        return true;
+        return TestSupport::typeIntoFileDialog(dialog, path);
     });
 }
 

@@ -264,14 +264,7 @@ void TestTextOps::decryptedBinaryGoesToAFile()
         box->button(QMessageBox::Save)->click();
         return true;
     });
-    TestSupport::onNextModal([target](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        if (!dialog)
-            return false;
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(target);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-        return true;
-    });
+    TestSupport::answerFileDialog(target);
     action(m_w.get(), "decryptAct")->trigger();
     QTRY_VERIFY(QFile::exists(target));
     QVERIFY(asked);

@@ -97,27 +97,7 @@ int withDialog(GpgME::GpgContext *ctx, const QStringList &keys, Dialog::DialogAc
     return dialog.result();
 }
 
-// Answers the next file dialog with PATH; a null PATH cancels it.
-void answerFileDialog(const QString &path)
-{
-    TestSupport::onNextModal([path](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        if (!dialog)
-            return false;
-        if (path.isNull()) {
-            dialog->reject();
-            return true;
-        }
-        // The full name typed into the name field, as a user may do; the folder view fills in
-        // the background and cannot be relied on.
-        auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!nameEdit)
-            return false;
-        nameEdit->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
-        return true;
-    });
-}
+using TestSupport::answerFileDialog;
 
 // A GnuPG home for the command line only (the other side of a round trip).
 class CommandLineHome

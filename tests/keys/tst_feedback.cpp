@@ -123,14 +123,7 @@ void TestFeedback::keyManagementShowsExport()
 
     QTemporaryDir out;
     const QString target = out.filePath(QStringLiteral("rita.asc"));
-    TestSupport::onNextModal([target](QWidget *w) {
-        auto *dialog = qobject_cast<QFileDialog *>(w);
-        if (!dialog)
-            return false;
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(target);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-        return true;
-    });
+    TestSupport::answerFileDialog(target);
     keyMgmt->findChild<QAction *>(QStringLiteral("exportKeyToFileAct"))->trigger();
     QVERIFY(QFile::exists(target));
     QCOMPARE(keyMgmt->statusBar()->currentMessage(), QStringLiteral("key(s) exported"));

@@ -114,14 +114,7 @@ void answerFileDialog(const Alive &alive, const QString &path, FileDialogSeen *s
         seen->title = dialog->windowTitle();
         seen->filters = dialog->nameFilters();
         seen->proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-        if (path.isEmpty()) {
-            dialog->reject();
-        } else {
-            // Typed, as a user would; the dialog's model may not have read the folder yet.
-            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-        }
-        return true;
+        return TestSupport::typeIntoFileDialog(dialog, path.isEmpty() ? QString() : path);
     });
 }
 
@@ -792,9 +785,7 @@ void TestKeyMgmt::mainWindowImportDialogsOverVisibleWindow()
         if (!dialog)
             return false;
         fileDialogParent = dialog->parentWidget();
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-        return true;
+        return TestSupport::typeIntoFileDialog(dialog, path);
     });
     arm(alive, [&](QWidget *d) {
         if (!qobject_cast<KeyImportDetailDialog *>(d))

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -157,6 +158,28 @@ void onNextModal(std::function<bool(QWidget *)> handler, int timeoutMs)
         }
     });
     timer->start();
+}
+
+bool typeIntoFileDialog(QFileDialog *dialog, const QString &path)
+{
+    if (path.isNull()) {
+        dialog->reject();
+        return true;
+    }
+    auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!nameEdit)
+        return false;
+    nameEdit->setText(path);
+    static_cast<QDialog *>(dialog)->accept();
+    return true;
+}
+
+void answerFileDialog(const QString &path)
+{
+    onNextModal([path](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        return dialog && typeIntoFileDialog(dialog, path);
+    });
 }
 
 void answerMessageBox(QMessageBox::StandardButton button, SeenBox *seen, int timeoutMs)

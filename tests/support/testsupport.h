@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,13 @@ QByteArray readFile(const QString &path);
 // arm it, then trigger the action that opens the dialog). The handler gets the active modal
 // widget and returns true when it has dealt with it; otherwise polling continues.
 void onNextModal(std::function<bool(QWidget *)> handler, int timeoutMs = 20000);
+
+// Types PATH into a file dialog's name field and accepts it, as a user would (its folder view
+// fills in the background and cannot be relied on); a null PATH cancels it. False when the
+// dialog has no name field.
+bool typeIntoFileDialog(QFileDialog *dialog, const QString &path);
+// Answers the next file dialog that way.
+void answerFileDialog(const QString &path);
 
 // Accepts the next modal dialog of class DIALOG (a QDialog), counting it in *COUNT and noting
 // its parent in *OWNER; either may be null. Arm it, then trigger what opens the dialog.

@@ -2,6 +2,7 @@
 // for the signatures found inside it. Messages are made by gpg on the command line.
 #include "hangguard.h"
 #include "keyserverfake.h"
+#include "verifybarhelpers.h"
 #include "mainwindowhelpers.h"
 
 #include "core/settings.h"
@@ -18,30 +19,13 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace VerifyTest;
+
 namespace {
 
 const QString Bob = QStringLiteral("Bob Mainwin<bob@mainwin.test>");
 const QString DaveNopassFpr = QStringLiteral("A1900EA8B4D31C7DA38A33C8D0575D3635994967");
 const QString ErinFpr = QStringLiteral("47533B7C6CE3BDAC128307C19E9D64650CFD1668");
-const QColor Green(QStringLiteral("#ccffcc"));
-const QColor Yellow(QStringLiteral("#ececba"));
-const QColor Red(QStringLiteral("#ff8080"));
-constexpr int Wait = 30000;
-
-QLabel *labelOf(const VerifyNotification *bar)
-{
-    return bar->findChild<QLabel *>(QStringLiteral("verifyLabel"));
-}
-
-QColor colourOf(const VerifyNotification *bar)
-{
-    return labelOf(bar)->palette().color(QPalette::Window);
-}
-
-QList<QAction *> menuOf(const VerifyNotification *bar)
-{
-    return bar->findChild<QPushButton *>(QStringLiteral("detailsButton"))->menu()->actions();
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The verification details dialog and its per-signature boxes, with real signatures.
 #include "hangguard.h"
 #include "keyserverfake.h"
+#include "verifybarhelpers.h"
 
 #include "core/settings.h"
 #include "gpg/gpgcontext.h"
@@ -33,13 +34,14 @@ struct BoxView {
 };
 Q_DECLARE_METATYPE(BoxView)
 
+using VerifyTest::Wait;
+
 namespace {
 
 const QString AliceFpr = QStringLiteral("AC6BD8F53A29B343387F4BC1D29E2DC2448718A3");
 const QString BobFpr = QStringLiteral("0FCC3065BD24A8902180902F85914B3E2E2F7571");
 const QString SubSignerFpr = QStringLiteral("3696D30D1361B0CBC5239AD96728EEE9F548D4E0");
 const QString SubSignerSubkeyFpr = QStringLiteral("91B5CE9C2EFF3B887924D51351D67D5C122D39AC");
-constexpr int Wait = 30000;
 
 struct DialogView {
     QString title;

@@ -1,6 +1,7 @@
 // The verification bar with real signatures, on its own and as the main window shows it.
 #include "hangguard.h"
 #include "keyserverfake.h"
+#include "verifybarhelpers.h"
 
 #include "core/settings.h"
 #include "gpg/gpgcontext.h"
@@ -28,41 +29,29 @@
 
 #include <memory>
 
+using namespace VerifyTest;
+
 namespace {
 
 const QString AliceFpr = QStringLiteral("AC6BD8F53A29B343387F4BC1D29E2DC2448718A3");
 const QString Alice = QStringLiteral("Alice Verify<alice@example.org>");
 const QString Bob = QStringLiteral("Bob Verify");
 const QString SubSigner = QStringLiteral("Sub Signer<sub@example.org>");
-const QColor Green(QStringLiteral("#ccffcc"));
-const QColor Yellow(QStringLiteral("#ececba"));
-const QColor Red(QStringLiteral("#ff8080"));
-constexpr int Wait = 30000;
 
 QString fixtureText(const char *name)
 {
     return QString::fromUtf8(TestSupport::readFixture(QString::fromLatin1(name)));
 }
 
-QLabel *labelOf(const VerifyNotification *bar)
-{
-    return bar->findChild<QLabel *>(QStringLiteral("verifyLabel"));
-}
-
-QColor colourOf(const VerifyNotification *bar)
-{
-    return labelOf(bar)->palette().color(QPalette::Window);
-}
-
 QAction *importAction(const VerifyNotification *bar)
 {
-    const QList<QAction *> actions = bar->findChild<QPushButton *>(QStringLiteral("detailsButton"))->menu()->actions();
+    const QList<QAction *> actions = menuOf(bar);
     return actions.size() == 2 ? actions.at(1) : nullptr;
 }
 
 QAction *detailsAction(const VerifyNotification *bar)
 {
-    return bar->findChild<QPushButton *>(QStringLiteral("detailsButton"))->menu()->actions().value(0);
+    return menuOf(bar).value(0);
 }
 
 // Deletes what was released, as the event loop would after the user's action.

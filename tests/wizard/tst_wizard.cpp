@@ -1,9 +1,9 @@
 #include "mainwindowhelpers.h"
+#include "wizardhelpers.h"
 
 #include "app/startup.h"
 #include "core/settings.h"
 #include "ui/keys/keygendialog.h"
-#include "ui/wizard/wizard.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -22,15 +22,6 @@
 using namespace MwTest;
 
 namespace {
-
-Wizard *openWizard(const QWidget *window)
-{
-    for (Wizard *w : window->findChildren<Wizard *>()) {
-        if (w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
 
 // The program's German texts and the toolkit's, as the installed program has them.
 bool installGermanTranslations(const TestAppDir &dir)

@@ -1,12 +1,12 @@
 #include "enginetestutil.h"
 #include "mainwindowhelpers.h"
+#include "wizardhelpers.h"
 
 #include "app/startup.h"
 #include "core/gpghome.h"
 #include "core/settings.h"
 #include "ui/keys/keyimportdetaildialog.h"
 #include "ui/keys/keymgmt.h"
-#include "ui/wizard/wizard.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -26,15 +26,6 @@
 using namespace MwTest;
 
 namespace {
-
-Wizard *openWizard(const QWidget *window)
-{
-    for (Wizard *w : window->findChildren<Wizard *>()) {
-        if (w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
 
 // gpg on another home than the program's.
 bool gpgOn(const QString &home, const QStringList &args, QByteArray *out = nullptr)
