@@ -222,27 +222,25 @@ void EditorPage::loadText(const QString &text)
 
 void EditorPage::undo()
 {
-    if (document()->isUndoAvailable()) {
-        WaitCursor wait;
-        m_documentUndo = true;
-        m_textPage->undo();
-        m_documentUndo = false;
-    } else if (!m_undoSteps.isEmpty()) {
-        WaitCursor wait;
-        go(m_undoSteps.takeLast(), &m_redoSteps, QString());
-    }
+    travel(document()->isUndoAvailable(), &QPlainTextEdit::undo, &m_undoSteps, &m_redoSteps);
 }
 
 void EditorPage::redo()
 {
-    if (document()->isRedoAvailable()) {
+    travel(document()->isRedoAvailable(), &QPlainTextEdit::redo, &m_redoSteps, &m_undoSteps);
+}
+
+void EditorPage::travel(bool inDocument, void (QPlainTextEdit::*documentStep)(), QList<Step> *from,
+                        QList<Step> *to)
+{
+    if (inDocument) {
         WaitCursor wait;
         m_documentUndo = true;
-        m_textPage->redo();
+        (m_textPage->*documentStep)();
         m_documentUndo = false;
-    } else if (!m_redoSteps.isEmpty()) {
+    } else if (!from->isEmpty()) {
         WaitCursor wait;
-        go(m_redoSteps.takeLast(), &m_undoSteps, QString());
+        go(from->takeLast(), to, QString());
     }
 }
 
