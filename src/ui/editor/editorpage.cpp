@@ -214,10 +214,7 @@ void EditorPage::loadText(const QString &text)
     Step loaded;
     loaded.text = text;
     loaded.saved = true;
-    m_filling = true;
-    show(std::move(loaded), old);
-    m_filling = false;
-    updateModified();
+    showStep(std::move(loaded), old);
 }
 
 void EditorPage::undo()
@@ -277,14 +274,12 @@ void EditorPage::go(Step next, QList<Step> *pushTo, const QString &currentText)
     }
     pushTo->append(std::move(current));
 
-    m_filling = true;
-    show(std::move(next), keep ? nullptr : old);
-    m_filling = false;
-    updateModified();
+    showStep(std::move(next), keep ? nullptr : old);
 }
 
-void EditorPage::show(Step step, QTextDocument *dropped)
+void EditorPage::showStep(Step step, QTextDocument *dropped)
 {
+    m_filling = true;
     QTextDocument *doc = step.document;
     if (doc) {
         setDocument(doc);
@@ -314,6 +309,8 @@ void EditorPage::show(Step step, QTextDocument *dropped)
     QTextCursor cursor(doc);
     cursor.setPosition(int(qBound(qsizetype(0), position, qsizetype(last))));
     m_textPage->setTextCursor(cursor);
+    m_filling = false;
+    updateModified();
 }
 
 QTextDocument *EditorPage::newDocument()

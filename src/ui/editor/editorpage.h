@@ -77,8 +77,9 @@ private:
     // Shows NEXT and puts the current state on PUSHTO. CURRENTTEXT, when not null, is the
     // current document's text, already taken.
     void go(Step next, QList<Step> *pushTo, const QString &currentText);
-    // Shows STEP; DROPPED, the document shown until now, is deleted on the way.
-    void show(Step step, QTextDocument *dropped);
+    // Shows STEP, then tells of the modified state; DROPPED, the document shown until now, is
+    // deleted on the way.
+    void showStep(Step step, QTextDocument *dropped);
     // A new empty document with the current one's settings (font, tab stops, wrapping).
     QTextDocument *newDocument();
     void setDocument(QTextDocument *document);
