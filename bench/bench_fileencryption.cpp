@@ -67,8 +67,8 @@ struct OurRun {
 };
 
 // One operation as the dialog runs it: worker thread, event loop, then commit.
-OurRun runOurs(GpgME::GpgContext *ctx, bool encrypt, bool armor, bool compress, const QString &in,
-               const QString &out, const QString &keyId)
+OurRun runOurs(GpgME::GpgContext *ctx, bool encrypt, bool armor, GpgME::FileOperation::Compression compression,
+               const QString &in, const QString &out, const QString &keyId)
 {
     QFile::remove(out);
     OurRun r;
@@ -82,7 +82,7 @@ OurRun runOurs(GpgME::GpgContext *ctx, bool encrypt, bool armor, bool compress, 
         op.setEncrypt({keyId}, armor);
     else
         op.setDecrypt();
-    op.setCompression(compress ? GpgME::FileOperation::CompressUnlessCompressed : GpgME::FileOperation::NeverCompress);
+    op.setCompression(compression);
     if (!op.openOutput(out))
         return r;
     QEventLoop loop;
@@ -188,7 +188,8 @@ int main(int argc, char **argv)
             continue;
         QList<double> ratios, synced, ours, theirs, theirSyncs, commits, peaks;
         for (int i = 0; i < Runs; ++i) {
-            const OurRun r = runOurs(&ctx, c.encrypt, c.armor, false, path(c.in), path(c.out), keyId);
+            const OurRun r =
+                runOurs(&ctx, c.encrypt, c.armor, GpgME::FileOperation::NeverCompress, path(c.in), path(c.out), keyId);
             allOk = allOk && r.ok;
             const double g = runReference(keydb, c.gpgArgs, path("gpg.out"));
             const double gs = syncSeconds(path("gpg.out"));
@@ -265,25 +266,13 @@ int main(int argc, char **argv)
         const QStringList args{QStringLiteral("--armor"), QStringLiteral("--trust-model"), QStringLiteral("always"),
                                QStringLiteral("-r"), keyId, QStringLiteral("--encrypt")};
         for (int i = 0; i < Runs; ++i) {
-            const OurRun r = runOurs(&ctx, true, true, true, path("data.gz"), path("data.gz.asc"), keyId);
+            const OurRun r = runOurs(&ctx, true, true, GpgME::FileOperation::CompressUnlessCompressed, path("data.gz"),
+                                     path("data.gz.asc"), keyId);
             ours << r.seconds;
             // Compression forced on: what GnuPG does to the file unless told otherwise.
-            {
-                QFile::remove(path("forced.asc"));
-                QElapsedTimer t;
-                t.start();
-                GpgME::FileOperation op(&ctx);
-                op.openInput(path("data.gz"));
-                op.setEncrypt({keyId}, true);
-                op.setCompression(GpgME::FileOperation::AlwaysCompress);
-                op.openOutput(path("forced.asc"));
-                QEventLoop loop;
-                QObject::connect(&op, &GpgME::FileOperation::finished, &loop, &QEventLoop::quit);
-                op.start();
-                loop.exec();
-                op.commit();
-                forced << t.nsecsElapsed() / 1e9;
-            }
+            const OurRun f = runOurs(&ctx, true, true, GpgME::FileOperation::AlwaysCompress, path("data.gz"),
+                                     path("forced.asc"), keyId);
+            forced << f.seconds;
             QFile::remove(path("gpg.out"));
             QProcess gpg;
             QElapsedTimer t;

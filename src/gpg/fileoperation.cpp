@@ -37,9 +37,15 @@ constexpr int WritebackInterval = 100;
 // How long GnuPG has to end after SIGTERM before it is killed.
 constexpr int TerminateGraceMs = 300;
 
-bool startsWith(const QByteArray &head, qsizetype offset, const char *magic, qsizetype length)
+// The GnuPG of the application folder and its home.
+QByteArray gpgProgram()
 {
-    return head.size() >= offset + length && head.mid(offset, length) == QByteArray(magic, length);
+    return QFile::encodeName(AppDir::file(QStringLiteral("bin/gpg")));
+}
+
+QByteArray gpgHome()
+{
+    return QFile::encodeName(AppDir::file(QStringLiteral("keydb")));
 }
 
 } // namespace
@@ -65,7 +71,7 @@ FileOperation::~FileOperation()
 bool FileOperation::isCompressed(const QByteArray &head)
 {
     const auto at = [&head](qsizetype offset, const char *magic, qsizetype length) {
-        return startsWith(head, offset, magic, length);
+        return head.size() >= offset + length && head.mid(offset, length) == QByteArray(magic, length);
     };
     if (at(0, "\xFF\xD8\xFF", 3)                                  // JPEG
         || at(0, "\x89PNG\r\n\x1A\n", 8)                          // PNG
@@ -419,9 +425,7 @@ bool FileOperation::resolveRecipients(QStringList *fingerprints, gpgme_error_t *
     gpgme_ctx_t ctx = nullptr;
     *err = gpgme_new(&ctx);
     if (!*err)
-        *err = gpgme_ctx_set_engine_info(ctx, GPGME_PROTOCOL_OpenPGP,
-                                         QFile::encodeName(AppDir::file(QStringLiteral("bin/gpg"))).constData(),
-                                         QFile::encodeName(AppDir::file(QStringLiteral("keydb"))).constData());
+        *err = gpgme_ctx_set_engine_info(ctx, GPGME_PROTOCOL_OpenPGP, gpgProgram().constData(), gpgHome().constData());
     for (const QString &id : std::as_const(m_keyIds)) {
         if (*err)
             break;
@@ -484,9 +488,9 @@ gpgme_error_t FileOperation::runEngine(const QStringList &arguments, EngineRun *
     fcntl(output.get(), F_SETFL, O_NONBLOCK);
     fcntl(status.get(), F_SETFL, O_NONBLOCK);
 
-    QList<QByteArray> argv{QFile::encodeName(AppDir::file(QStringLiteral("bin/gpg"))),
+    QList<QByteArray> argv{gpgProgram(),
                            "--homedir",
-                           QFile::encodeName(AppDir::file(QStringLiteral("keydb"))),
+                           gpgHome(),
                            "--batch",
                            "--no-tty",
                            "--pinentry-mode",

@@ -779,8 +779,8 @@ void MainWindow::replaceText(QByteArray *in, QByteArray *out, QStringConverter::
     // Each copy of a big text is let go as soon as the next one exists.
     *in = QByteArray();
     const qsizetype end = out->indexOf('\0');
-    QString text = encoding == QStringConverter::Latin1 ? QString::fromLatin1(out->constData(), end < 0 ? out->size() : end)
-                                                        : QString::fromUtf8(out->constData(), end < 0 ? out->size() : end);
+    const QByteArrayView bytes(out->constData(), end < 0 ? out->size() : end);
+    QString text = encoding == QStringConverter::Latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
     *out = QByteArray();
     m_edit->fillTextEditWithText(text);
 }

@@ -214,35 +214,30 @@ void EditorPage::loadText(const QString &text)
     Step loaded;
     loaded.text = text;
     loaded.saved = true;
-    m_filling = true;
-    show(std::move(loaded), old);
-    m_filling = false;
-    updateModified();
+    showStep(std::move(loaded), old);
 }
 
 void EditorPage::undo()
 {
-    if (document()->isUndoAvailable()) {
-        WaitCursor wait;
-        m_documentUndo = true;
-        m_textPage->undo();
-        m_documentUndo = false;
-    } else if (!m_undoSteps.isEmpty()) {
-        WaitCursor wait;
-        go(m_undoSteps.takeLast(), &m_redoSteps, QString());
-    }
+    travel(document()->isUndoAvailable(), &QPlainTextEdit::undo, &m_undoSteps, &m_redoSteps);
 }
 
 void EditorPage::redo()
 {
-    if (document()->isRedoAvailable()) {
+    travel(document()->isRedoAvailable(), &QPlainTextEdit::redo, &m_redoSteps, &m_undoSteps);
+}
+
+void EditorPage::travel(bool inDocument, void (QPlainTextEdit::*documentStep)(), QList<Step> *from,
+                        QList<Step> *to)
+{
+    if (inDocument) {
         WaitCursor wait;
         m_documentUndo = true;
-        m_textPage->redo();
+        (m_textPage->*documentStep)();
         m_documentUndo = false;
-    } else if (!m_redoSteps.isEmpty()) {
+    } else if (!from->isEmpty()) {
         WaitCursor wait;
-        go(m_redoSteps.takeLast(), &m_undoSteps, QString());
+        go(from->takeLast(), to, QString());
     }
 }
 
@@ -279,14 +274,12 @@ void EditorPage::go(Step next, QList<Step> *pushTo, const QString &currentText)
     }
     pushTo->append(std::move(current));
 
-    m_filling = true;
-    show(std::move(next), keep ? nullptr : old);
-    m_filling = false;
-    updateModified();
+    showStep(std::move(next), keep ? nullptr : old);
 }
 
-void EditorPage::show(Step step, QTextDocument *dropped)
+void EditorPage::showStep(Step step, QTextDocument *dropped)
 {
+    m_filling = true;
     QTextDocument *doc = step.document;
     if (doc) {
         setDocument(doc);
@@ -316,6 +309,8 @@ void EditorPage::show(Step step, QTextDocument *dropped)
     QTextCursor cursor(doc);
     cursor.setPosition(int(qBound(qsizetype(0), position, qsizetype(last))));
     m_textPage->setTextCursor(cursor);
+    m_filling = false;
+    updateModified();
 }
 
 QTextDocument *EditorPage::newDocument()

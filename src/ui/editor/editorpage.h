@@ -71,11 +71,15 @@ private:
     QTextDocument *document() const;
     // A new change NEXT: the redo side is dropped.
     void replaceWith(Step next, const QString &currentText);
+    // Undo or Redo: the document's own step when INDOCUMENT, else the last of FROM, the
+    // state left going on TO.
+    void travel(bool inDocument, void (QPlainTextEdit::*documentStep)(), QList<Step> *from, QList<Step> *to);
     // Shows NEXT and puts the current state on PUSHTO. CURRENTTEXT, when not null, is the
     // current document's text, already taken.
     void go(Step next, QList<Step> *pushTo, const QString &currentText);
-    // Shows STEP; DROPPED, the document shown until now, is deleted on the way.
-    void show(Step step, QTextDocument *dropped);
+    // Shows STEP, then tells of the modified state; DROPPED, the document shown until now, is
+    // deleted on the way.
+    void showStep(Step step, QTextDocument *dropped);
     // A new empty document with the current one's settings (font, tab stops, wrapping).
     QTextDocument *newDocument();
     void setDocument(QTextDocument *document);

@@ -8,7 +8,6 @@
 
 #include "core/safesave.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -328,8 +327,8 @@ void TextEdit::showModified()
     // The document whose state changed names its tab; without one, the current tab.
     int index = m_tabWidget->currentIndex();
     if (auto *sendingPage = qobject_cast<EditorPage *>(sender())) {
-        if (m_tabWidget->indexOf(sendingPage) >= 0)
-            index = m_tabWidget->indexOf(sendingPage);
+        if (const int sendingIndex = m_tabWidget->indexOf(sendingPage); sendingIndex >= 0)
+            index = sendingIndex;
     }
     auto *page = qobject_cast<EditorPage *>(m_tabWidget->widget(index));
     if (!page)

@@ -246,8 +246,11 @@ void FileEncryptionDialog::executeAction()
     } else {
         op.setDecrypt();
     }
-    if (!op.openOutput(output)) {
+    const auto showWriteError = [this, &output, &op] {
         QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(output, op.fileErrorString()));
+    };
+    if (!op.openOutput(output)) {
+        showWriteError();
         return;
     }
 
@@ -260,8 +263,7 @@ void FileEncryptionDialog::executeAction()
             QMessageBox::critical(this, tr("File"), tr("Couldn't Open file: ") + input);
             break;
         case GpgME::FileOperation::OutputFailed:
-            QMessageBox::warning(this, tr("File"),
-                                 tr("Cannot write file %1:\n%2.").arg(output, op.fileErrorString()));
+            showWriteError();
             break;
         case GpgME::FileOperation::EngineFailed:
             if (encrypt)
@@ -281,7 +283,7 @@ void FileEncryptionDialog::executeAction()
         return;
     }
     if (!op.commit()) {
-        QMessageBox::warning(this, tr("File"), tr("Cannot write file %1:\n%2.").arg(output, op.fileErrorString()));
+        showWriteError();
         return;
     }
     QMessageBox::information(nullptr, QStringLiteral("Done"), QStringLiteral("Output saved to ") + output);
@@ -333,28 +335,25 @@ bool FileEncryptionDialog::runOperation(GpgME::FileOperation *op, const QString 
         progress.show();
     });
 
+    const auto enableInputs = [this](bool on) {
+        m_fileBox->setEnabled(on);
+        m_keyList->setEnabled(on);
+        m_buttonBox->setEnabled(on);
+        if (m_encryptRadio) {
+            m_encryptRadio->setEnabled(on);
+            m_decryptRadio->setEnabled(on);
+        }
+    };
     m_running = op;
     m_cancelRequested = false;
-    m_fileBox->setEnabled(false);
-    m_keyList->setEnabled(false);
-    m_buttonBox->setEnabled(false);
-    if (m_encryptRadio) {
-        m_encryptRadio->setEnabled(false);
-        m_decryptRadio->setEnabled(false);
-    }
+    enableInputs(false);
     showTimer.start(ProgressDelayMs);
     op->start();
     loop.exec();
     showTimer.stop();
     progress.hide();
     m_running = nullptr;
-    m_fileBox->setEnabled(true);
-    m_keyList->setEnabled(true);
-    m_buttonBox->setEnabled(true);
-    if (m_encryptRadio) {
-        m_encryptRadio->setEnabled(true);
-        m_decryptRadio->setEnabled(true);
-    }
+    enableInputs(true);
     // A Cancel that came while the last figures were on their way still wins: the user saw the
     // operation running when asking to stop it.
     if (m_cancelRequested) {
